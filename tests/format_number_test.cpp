@@ -1,0 +1,79 @@
+// Number formatting: the stream's default output, written without the stream.
+#include "app/format_number.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <sstream>
+#include <string>
+
+namespace balldrop {
+namespace {
+
+std::string formatted(double v) {
+  char buf[number_max];
+  return std::string(buf, format_number(buf, buf + number_max, v));
+}
+
+std::string formatted(int v) {
+  char buf[number_max];
+  return std::string(buf, format_number(buf, buf + number_max, v));
+}
+
+struct NumberCase {
+  double value;
+  const char* text;
+};
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.text; }
+
+class FormatNumber : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(FormatNumber, WritesSixSignificantDigitsInGeneralNotation) {
+  EXPECT_EQ(formatted(GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatNumber,
+    ::testing::Values(NumberCase{0.0, "0"}, NumberCase{-0.0, "-0"}, NumberCase{10000.0, "10000"},
+                      NumberCase{10.0, "10"}, NumberCase{0.05, "0.05"},
+                      NumberCase{0.0001, "0.0001"},    // exponent -4: still plain
+                      NumberCase{1e-05, "1e-05"},      // exponent -5: two exponent digits
+                      NumberCase{123456.0, "123456"},  // exponent 5: still plain
+                      NumberCase{1234567.0, "1.23457e+06"},
+                      NumberCase{999999.5, "1e+06"},  // rounds up into the next decade
+                      NumberCase{2e+07, "2e+07"}, NumberCase{-0.024525, "-0.024525"},
+                      NumberCase{-1.7335701e+07, "-1.73357e+07"}, NumberCase{149.995, "149.995"},
+                      NumberCase{175.12727212401248, "175.127"}, NumberCase{1e-300, "1e-300"},
+                      NumberCase{-1.2345678e-300, "-1.23457e-300"}));
+
+TEST(FormatNumber, WritesStepIndexAsPlainInteger) {
+  EXPECT_EQ(formatted(0), "0");
+  EXPECT_EQ(formatted(29999), "29999");
+  EXPECT_EQ(formatted(std::numeric_limits<int>::min()), "-2147483648");
+}
+
+TEST(FormatNumber, AgreesWithStreamAndPrintfOnManyValues) {
+  // The stream's default formatting is the definition; printf's %g the other witness.
+  // Values spread over many decades and both signs, and ties near rounding boundaries.
+  std::ostringstream stream;
+  char expected[64];
+  for (int e = -12; e <= 12; ++e) {
+    for (double mant : {1.0, 1.5, 2.2250738585072014, 9.999995, 9.9999950000001, 4.1234565,
+                        3.14159265358979, 7.0000005}) {
+      for (double sign : {1.0, -1.0}) {
+        const double v = sign * mant * std::pow(10.0, e);
+        stream.str("");
+        stream << v;
+        ASSERT_EQ(formatted(v), stream.str()) << v;
+        std::snprintf(expected, sizeof expected, "%g", v);
+        ASSERT_EQ(formatted(v), expected) << v;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace balldrop

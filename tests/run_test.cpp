@@ -1,0 +1,255 @@
+// The built program end to end, run in temporary folders: trace file, console lines,
+// exit status and the failure paths.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The content of a regular file; empty for anything else (a folder, /dev/full).
+std::string read_file(const std::string& path) {
+  if (!std::filesystem::is_regular_file(path)) return "";
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> split(const std::string& text, char sep) {
+  std::vector<std::string> parts;
+  std::string::size_type start = 0;
+  for (std::string::size_type i = 0; i < text.size(); ++i) {
+    if (text[i] == sep) {
+      parts.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  if (start < text.size()) parts.push_back(text.substr(start));
+  return parts;
+}
+
+struct Outcome {
+  int status;  // exit status as the shell sees it, or -1 when the program did not exit
+  std::string out;
+  std::string err;
+  std::string trace;  // trace.csv of the working folder, empty when there is none
+};
+
+// Runs the program in a fresh folder `base/work`. `prepare` is shell text run in that
+// folder first; `launch` stands before the program (environment settings), `args` after.
+Outcome run_program(const std::string& prepare = "", const std::string& launch = "",
+                    const std::string& args = "") {
+  char tmpl[] = "/tmp/balldrop_test_XXXXXX";
+  const char* made = mkdtemp(tmpl);
+  EXPECT_NE(made, nullptr);
+  const std::string base = made ? made : "/tmp";
+  const std::string work = base + "/work";
+  const std::string cmd = "mkdir '" + work + "' && cd '" + work + "' && " +
+                          (prepare.empty() ? "" : prepare + " && ") + launch + " '" +
+                          BALLDROP_EXE + "' " + args + " >'" + base + "/stdout' 2>'" + base +
+                          "/stderr'";
+  const int raw = std::system(cmd.c_str());
+  Outcome o;
+  o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  o.out = read_file(base + "/stdout");
+  o.err = read_file(base + "/stderr");
+  o.trace = read_file(work + "/trace.csv");
+  std::system(("rm -rf '" + base + "'").c_str());
+  return o;
+}
+
+// Values hand-calculated from the model: m = 56.25*pi kg, k = 0.6125*0.47*3/2700 1/m,
+// v_term = sqrt(9.81/k) = 175.127 m/s. Row 0: velocities -g*dt/2 = 0.024525 m/s,
+// KE = m/2*0.024525^2 = 0.0531448 J, PE = m*9.81*10000 = 1.73357e7 J. Row 1: velocities
+// -0.024525 (gravity over one step; drag changes the 9th digit), avyh = -|g|*dt, x = 0.05,
+// and the closed form still at h0 with velocity g*dt*0 = -0.
+const char* const header = "t,y,v_y,y_nodrag,vy_nodrag,avyh,x,v_x,KE,PE,E_tot,ay,av_y";
+const char* const row0 = "0,10000,0.024525,10000,0.024525,0,0,10,0.0531448,1.73357e+07,1.73357e+07,10000,0";
+const char* const row1 =
+    "0.005,10000,-0.024525,10000,-0.024525,-0.04905,0.05,10,0.0531448,1.73357e+07,1.73357e+07,"
+    "10000,-0";
+const char* const terminal_line = "terminal velocity = 175.127";
+const char* const progress0 =
+    "ts: 0, y: 10000, y_nodrag: 10000, ay: 10000, vy: 0.024525, vy_nodrag: 0.024525, avyh: 0, "
+    "av_y: 0";
+
+enum Column { t, y, v_y, y_nodrag, vy_nodrag, avyh, x, v_x, KE, PE, E_tot, ay, av_y };
+
+class CompleteRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    run_ = new Outcome(run_program());
+    const std::vector<std::string> lines = split(run_->trace, '\n');
+    rows_ = new std::vector<std::vector<std::string>>();
+    for (std::size_t i = 1; i < lines.size(); ++i) rows_->push_back(split(lines[i], ','));
+    console_ = new std::vector<std::string>(split(run_->out, '\n'));
+  }
+  static void TearDownTestSuite() {
+    delete run_;
+    delete rows_;
+    delete console_;
+  }
+  static const std::string& cell(std::size_t row, Column c) { return (*rows_)[row][c]; }
+  static double value(std::size_t row, Column c) { return std::stod(cell(row, c)); }
+  // First row after row 0 whose velocity column is positive: the reflection row.
+  static std::size_t first_upward(Column v) {
+    for (std::size_t n = 1; n < rows_->size(); ++n) {
+      if (value(n, v) > 0.0) return n;
+    }
+    return 0;
+  }
+
+  static Outcome* run_;
+  static std::vector<std::vector<std::string>>* rows_;
+  static std::vector<std::string>* console_;
+};
+
+Outcome* CompleteRun::run_;
+std::vector<std::vector<std::string>>* CompleteRun::rows_;
+std::vector<std::string>* CompleteRun::console_;
+
+TEST_F(CompleteRun, WritesHeaderAndOneRowOf13NumbersPerStep) {
+  EXPECT_EQ(run_->status, 0);
+  EXPECT_EQ(run_->err, "");
+  ASSERT_EQ(run_->trace.substr(0, run_->trace.find('\n')), header);
+  EXPECT_EQ(run_->trace.back(), '\n');
+  EXPECT_EQ(run_->trace.find('\r'), std::string::npos);
+  EXPECT_EQ(run_->trace.find(' '), std::string::npos);
+  ASSERT_EQ(rows_->size(), 30000u);
+  for (std::size_t n = 0; n < rows_->size(); ++n) {
+    ASSERT_EQ((*rows_)[n].size(), 13u) << "row " << n;
+    for (const std::string& field : (*rows_)[n]) {
+      std::size_t used = 0;
+      std::stod(field, &used);
+      ASSERT_EQ(used, field.size()) << "row " << n << ": " << field;
+    }
+  }
+}
+
+TEST_F(CompleteRun, FirstRowsMatchHandCalculation) {
+  const std::vector<std::string> lines = split(run_->trace, '\n');
+  ASSERT_GT(lines.size(), 2u);
+  EXPECT_EQ(lines[1], row0);
+  EXPECT_EQ(lines[2], row1);
+}
+
+TEST_F(CompleteRun, TimeColumnCountsSteps) {
+  EXPECT_EQ(cell(0, t), "0");
+  EXPECT_EQ(cell(1, t), "0.005");
+  EXPECT_EQ(cell(2, t), "0.01");
+  EXPECT_EQ(cell(3, t), "0.015");
+  EXPECT_EQ(cell(29999, t), "149.995");
+  for (std::size_t n = 0; n < rows_->size(); ++n) {
+    ASSERT_NEAR(value(n, t), n * 0.005, 5e-6 * n * 0.005) << "row " << n;
+  }
+}
+
+TEST_F(CompleteRun, TwinReflectsAfterFreeFallTimeAndReferencesSettle) {
+  // sqrt(2*10000/9.81) = 45.152 s: the twin reaches the ground in step 9031 (45.155 s).
+  const std::size_t r = first_upward(vy_nodrag);
+  ASSERT_EQ(r, 9031u);
+  EXPECT_EQ(cell(r, t), "45.155");
+  EXPECT_GE(value(r, y_nodrag), 0.0);
+  EXPECT_NEAR(value(r, avyh), -442.95, 0.05);  // last value before the reflection
+  EXPECT_GT(value(r, ay), 0.0);
+  EXPECT_EQ(cell(r + 1, avyh), "0");
+  EXPECT_LT(value(r + 1, ay), 0.0);  // the closed form's one negative row
+  for (std::size_t n = r + 2; n < rows_->size(); ++n) {
+    ASSERT_EQ(cell(n, ay), "0") << "row " << n;
+    ASSERT_EQ(cell(n, av_y), "0") << "row " << n;
+    ASSERT_EQ(cell(n, avyh), "0") << "row " << n;
+  }
+}
+
+TEST_F(CompleteRun, DragBallFirstReachesGroundAfterClosedFormFallTime) {
+  // With drag the fall from rest takes v_t/|g| * acosh(exp(h0*|g|/v_t^2)) = 69.468 s.
+  const std::size_t c = first_upward(v_y);
+  ASSERT_GT(c, 0u);
+  EXPECT_NEAR(value(c, t), 69.468, 0.01);
+  EXPECT_GE(value(c, y), 0.0);
+  // Upward after the mirror, at v_t*tanh(|g|*t/v_t) = 0.9992*v_t = 174.98 m/s.
+  EXPECT_NEAR(value(c, v_y), 174.98, 0.02);
+  EXPECT_EQ(cell(c, PE)[0], '-');
+}
+
+TEST_F(CompleteRun, ConsolePrintsTerminalSpeedAnd31ProgressLines) {
+  ASSERT_EQ(console_->size(), 32u);
+  EXPECT_EQ(run_->out.back(), '\n');
+  EXPECT_EQ((*console_)[0], terminal_line);
+  EXPECT_EQ((*console_)[1], progress0);
+  const std::string& line1 = (*console_)[2];
+  EXPECT_EQ(line1.rfind("ts: 1, ", 0), 0u) << line1;
+  EXPECT_NE(line1.find(", vy: -0.024525, "), std::string::npos) << line1;
+  EXPECT_EQ(line1.substr(line1.size() - 10), ", av_y: -0") << line1;
+  for (int i = 3; i < 32; ++i) {
+    EXPECT_EQ((*console_)[i].rfind("ts: " + std::to_string((i - 2) * 1000) + ", ", 0), 0u);
+  }
+  const std::string& line10000 = (*console_)[12];
+  EXPECT_NE(line10000.find(", ay: 0, "), std::string::npos) << line10000;
+  EXPECT_NE(line10000.find(", avyh: 0, av_y: 0"), std::string::npos) << line10000;
+  EXPECT_EQ(line10000.find(", vy_nodrag: -"), std::string::npos) << line10000;  // bounced
+}
+
+TEST_F(CompleteRun, ProgressLinesShowTheSameNumbersAsTheirRows) {
+  for (std::size_t i = 1; i < console_->size(); ++i) {
+    const std::string& line = (*console_)[i];
+    const std::size_t n = std::stoul(line.substr(4));
+    const std::string expected = "ts: " + std::to_string(n) + ", y: " + cell(n, y) +
+                                 ", y_nodrag: " + cell(n, y_nodrag) + ", ay: " + cell(n, ay) +
+                                 ", vy: " + cell(n, v_y) + ", vy_nodrag: " + cell(n, vy_nodrag) +
+                                 ", avyh: " + cell(n, avyh) + ", av_y: " + cell(n, av_y);
+    EXPECT_EQ(line, expected);
+  }
+}
+
+TEST_F(CompleteRun, ArgumentsAndLocaleAreIgnored) {
+  for (const auto& [launch, args] : {std::pair<std::string, std::string>{"", "--help x"},
+                                     {"LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8", ""}}) {
+    const Outcome o = run_program("", launch, args);
+    EXPECT_EQ(o.status, 0) << launch << args;
+    EXPECT_EQ(o.out, run_->out) << launch << args;
+    EXPECT_EQ(o.err, "") << launch << args;
+    EXPECT_TRUE(o.trace == run_->trace) << launch << args;
+  }
+}
+
+TEST_F(CompleteRun, ReplacesAnOlderLongerTrace) {
+  // 5 MB of stale text, longer than a whole trace: nothing of it may remain.
+  const Outcome o = run_program("head -c 5000000 /dev/zero | tr '\\0' x > trace.csv");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.trace.size(), run_->trace.size());
+  EXPECT_TRUE(o.trace == run_->trace);
+}
+
+TEST_F(CompleteRun, FullDiskIsReportedAsFailure) {
+  // Every write to /dev/full fails with "no space left": the run goes on to the end, its
+  // console lines stay, and the lost trace is reported.
+  const Outcome o = run_program("ln -s /dev/full trace.csv");
+  EXPECT_EQ(o.status, 255);
+  EXPECT_EQ(o.out, run_->out);
+  EXPECT_EQ(o.err, "Failed to write file!\n");
+}
+
+// Ways in which trace.csv cannot be created, as shell text run in the working folder.
+class UncreatableTrace : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UncreatableTrace, ReportsFailureAfterTerminalSpeedOnly) {
+  const Outcome o = run_program(GetParam());
+  EXPECT_EQ(o.status, 255);  // -1 as the shell reports it
+  EXPECT_EQ(o.out, std::string(terminal_line) + "\n");
+  EXPECT_EQ(o.err, "Failed to open file!\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, UncreatableTrace,
+                         ::testing::Values("mkdir trace.csv",                  // a folder
+                                           "rmdir \"$PWD\"",                     // no folder
+                                           "ln -s missing/trace.csv trace.csv"  // dangling
+                                           ));
+
+}  // namespace

@@ -1,0 +1,331 @@
+// The state and the leapfrog step: each operation on a small fixture, then physical
+// outcomes and invariants of the whole run against closed forms.
+#include "sim/time_step.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <vector>
+
+#include "app/run.h"
+#include "sim/ball_model.h"
+
+namespace balldrop {
+namespace {
+
+TEST(StartState, AtRestAtH0ThenVelocitiesHalfAStepBack) {
+  const BallModel b = make_ball_model();
+  SimState s = initial_state(b);
+  EXPECT_EQ(s.y, 10000.0);
+  EXPECT_EQ(s.y_nodrag, 10000.0);
+  EXPECT_EQ(s.ay, 10000.0);
+  EXPECT_EQ(s.v_y, 0.0);
+  EXPECT_EQ(s.vy_nodrag, 0.0);
+  EXPECT_EQ(s.av_y, 0.0);
+  EXPECT_EQ(s.avyh, 0.0);
+  EXPECT_EQ(s.x, 0.0);
+  EXPECT_EQ(s.v_x, 10.0);
+  EXPECT_FALSE(s.bounced);
+
+  start_leapfrog(s, b);
+  // v(-dt/2) = -g*dt/2 = 9.81*0.0025 for a drop from rest at t = 0.
+  EXPECT_DOUBLE_EQ(s.v_y, 0.024525);
+  EXPECT_EQ(s.vy_nodrag, s.v_y);
+  EXPECT_EQ(s.ay, 10000.0);
+  EXPECT_EQ(s.av_y, 0.0);
+  EXPECT_EQ(s.avyh, 0.0);
+}
+
+TEST(Energies, UseHeightBeforeMirroringAndHalfStepVelocity) {
+  const BallModel b = make_ball_model();
+  SimState s = initial_state(b);
+  s.y = -2.0;
+  s.v_y = -3.0;
+  compute_energies(s, b);
+  EXPECT_DOUBLE_EQ(s.KE, 0.5 * b.m * 9.0);
+  EXPECT_DOUBLE_EQ(s.PE, -2.0 * 9.81 * b.m);
+  EXPECT_DOUBLE_EQ(s.E_tot, s.KE + s.PE);
+  EXPECT_LT(s.PE, 0.0);
+}
+
+// One trajectory at a given height, the other well above ground.
+struct ReflectCase {
+  double height;
+  bool mirrored;
+};
+
+void PrintTo(const ReflectCase& c, std::ostream* os) { *os << "height " << c.height; }
+
+class Reflect : public ::testing::TestWithParam<ReflectCase> {};
+
+TEST_P(Reflect, MirrorsDragBallAtOrBelowGround) {
+  const ReflectCase c = GetParam();
+  SimState s = initial_state(make_ball_model());
+  s.y = c.height;
+  s.v_y = -7.0;
+  reflect_at_ground(s);
+  EXPECT_EQ(s.y, c.mirrored ? -c.height : c.height);
+  EXPECT_EQ(s.v_y, c.mirrored ? 7.0 : -7.0);
+  EXPECT_EQ(s.y_nodrag, 10000.0);
+  EXPECT_FALSE(s.bounced);  // only the twin's reflection counts
+}
+
+TEST_P(Reflect, MirrorsTwinAtOrBelowGroundAndMarksBounce) {
+  const ReflectCase c = GetParam();
+  SimState s = initial_state(make_ball_model());
+  s.y_nodrag = c.height;
+  s.vy_nodrag = -7.0;
+  reflect_at_ground(s);
+  EXPECT_EQ(s.y_nodrag, c.mirrored ? -c.height : c.height);
+  EXPECT_EQ(s.vy_nodrag, c.mirrored ? 7.0 : -7.0);
+  EXPECT_EQ(s.bounced, c.mirrored);
+  EXPECT_EQ(s.y, 10000.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, Reflect,
+                         ::testing::Values(ReflectCase{0.0, true}, ReflectCase{-0.5, true},
+                                           ReflectCase{1e-300, false}, ReflectCase{0.5, false}));
+
+TEST(Reflect, BounceIsNeverCleared) {
+  const BallModel b = make_ball_model();
+  SimState s = initial_state(b);
+  s.y_nodrag = -1.0;
+  s.vy_nodrag = -1.0;
+  reflect_at_ground(s);
+  ASSERT_TRUE(s.bounced);
+  for (int ts = 0; ts < 100; ++ts) {
+    advance(s, b, ts);
+    reflect_at_ground(s);
+  }
+  EXPECT_TRUE(s.bounced);
+}
+
+// Drag alone (g = 0) with dyadic values, so every result is exact: k*a*a*dt = 0.5.
+BallModel drag_only() {
+  BallModel b = make_ball_model();
+  b.g = 0.0;
+  b.k = 0.5;
+  b.dt = 0.25;
+  return b;
+}
+
+struct DragCase {
+  double v_before;
+  double v_after;
+};
+
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.v_before << " -> " << c.v_after; }
+
+class Drag : public ::testing::TestWithParam<DragCase> {};
+
+TEST_P(Drag, OpposesTheMotion) {
+  const BallModel b = drag_only();
+  SimState s = initial_state(b);
+  s.v_y = GetParam().v_before;
+  advance(s, b, 0);
+  EXPECT_EQ(s.v_y, GetParam().v_after);
+  EXPECT_EQ(s.y, 10000.0 + GetParam().v_after * 0.25);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, Drag,
+                         ::testing::Values(DragCase{2.0, 1.5},     // rising: slowed
+                                           DragCase{-2.0, -1.5},   // falling: slowed
+                                           DragCase{0.0, 0.0}));   // at rest: no drag
+
+TEST(Drag, GravityActsAfterDragAndTwinFeelsNoDrag) {
+  BallModel b = drag_only();
+  b.g = -4.0;
+  SimState s = initial_state(b);
+  s.v_y = -2.0;
+  s.vy_nodrag = -2.0;
+  advance(s, b, 0);
+  EXPECT_EQ(s.v_y, -2.0 + 0.5 - 1.0);
+  EXPECT_EQ(s.vy_nodrag, -2.0 - 1.0);
+  EXPECT_EQ(s.y_nodrag, 10000.0 - 3.0 * 0.25);
+}
+
+// The energy relation avyh = -sqrt(2*g*(y_nodrag - h0)) and its two other branches, on a
+// model with g = -1, dt = 1, h0 = 8: from y_nodrag = 8, vy_nodrag = -1 the twin moves
+// to v = -2, y = 6, where -sqrt(2*1*2) = -2.
+BallModel unit_fall() {
+  BallModel b = make_ball_model();
+  b.g = -1.0;
+  b.dt = 1.0;
+  b.h0 = 8.0;
+  return b;
+}
+
+TEST(EnergyRelation, FollowsTwinHeightBeforeBounce) {
+  const BallModel b = unit_fall();
+  SimState s = initial_state(b);
+  s.vy_nodrag = -1.0;
+  advance(s, b, 0);
+  EXPECT_EQ(s.y_nodrag, 6.0);
+  EXPECT_EQ(s.avyh, -2.0);
+}
+
+TEST(EnergyRelation, IsZeroOnceBounced) {
+  const BallModel b = unit_fall();
+  SimState s = initial_state(b);
+  s.vy_nodrag = -1.0;
+  s.avyh = -5.0;
+  s.bounced = true;
+  advance(s, b, 0);
+  EXPECT_EQ(s.avyh, 0.0);
+}
+
+TEST(EnergyRelation, KeepsLastValueWhileTwinIsBelowGroundUnreflected) {
+  const BallModel b = unit_fall();
+  SimState s = initial_state(b);
+  s.y_nodrag = 1.0;
+  s.vy_nodrag = -1.0;  // moves to y = -1
+  s.avyh = -3.5;
+  advance(s, b, 0);
+  EXPECT_EQ(s.y_nodrag, -1.0);
+  EXPECT_EQ(s.avyh, -3.5);
+}
+
+TEST(ClosedForm, UsesTimeOfRowJustWritten) {
+  const BallModel b = unit_fall();
+  SimState s = initial_state(b);
+  advance(s, b, 0);
+  // g*dt*0 of step 0 is negative zero; the height is still h0.
+  EXPECT_EQ(s.av_y, 0.0);
+  EXPECT_TRUE(std::signbit(s.av_y));
+  EXPECT_EQ(s.ay, 8.0);
+  advance(s, b, 2);
+  EXPECT_EQ(s.av_y, -2.0);               // g*t
+  EXPECT_EQ(s.ay, 8.0 - 0.5 * 4.0);      // h0 + g*t^2/2
+}
+
+TEST(ClosedForm, GoesBelowGroundOnceThenRestsAtZero) {
+  const BallModel b = unit_fall();
+  SimState s = initial_state(b);
+  advance(s, b, 5);  // 8 - 12.5 < 0: shown once
+  EXPECT_EQ(s.ay, -4.5);
+  EXPECT_EQ(s.av_y, -5.0);
+  for (int ts = 6; ts < 10; ++ts) {
+    advance(s, b, ts);
+    EXPECT_EQ(s.ay, 0.0);
+    EXPECT_EQ(s.av_y, 0.0);
+    EXPECT_FALSE(std::signbit(s.ay));
+  }
+}
+
+TEST(FloatingPoint, ContractionIsOff) {
+  // (1 + 2^-30)*(1 - 2^-30) = 1 - 2^-60 rounds to 1, so a*b - 1 is 0 unfused but -2^-60
+  // with a fused multiply-add. volatile keeps the compiler from folding it away.
+  volatile double a = 1.0 + std::ldexp(1.0, -30);
+  volatile double b = 1.0 - std::ldexp(1.0, -30);
+  volatile double c = -1.0;
+  const double x = a, y = b, z = c;
+  EXPECT_EQ(x * y + z, 0.0);
+
+  // The same values through the step's own compiled code: x <- x + v_x*dt.
+  BallModel m = make_ball_model();
+  m.dt = y;
+  SimState s = initial_state(m);
+  s.x = z;
+  s.v_x = x;
+  advance(s, m, 0);
+  EXPECT_EQ(s.x, 0.0);
+}
+
+// The whole run, in process: the state of every row (after the reflection, before the
+// advance), recorded once for all the invariant tests below.
+class WholeRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    model_ = make_ball_model();
+    SimState s = initial_state(model_);
+    start_leapfrog(s, model_);
+    rows_.reserve(step_count);
+    for (int ts = 0; ts < step_count; ++ts) {
+      compute_energies(s, model_);
+      reflect_at_ground(s);
+      rows_.push_back(s);
+      advance(s, model_, ts);
+    }
+  }
+  // First row whose state shows a reflection (velocity turned upward), after row 0.
+  static int first_bounce_row(double SimState::*v) {
+    for (int n = 1; n < step_count; ++n) {
+      if (rows_[n].*v > 0.0) return n;
+    }
+    return -1;
+  }
+  static BallModel model_;
+  static std::vector<SimState> rows_;
+};
+
+BallModel WholeRun::model_;
+std::vector<SimState> WholeRun::rows_;
+
+TEST_F(WholeRun, TwinAgreesWithClosedFormUntilItsBounce) {
+  const int bounce = first_bounce_row(&SimState::vy_nodrag);
+  // sqrt(2*h0/|g|) = 45.152 s: the twin is reflected in the first row at or past it.
+  ASSERT_EQ(bounce, 9031);
+  // Leapfrog is exact for constant acceleration; the closed form is one row behind.
+  for (int n = 0; n < bounce; ++n) {
+    ASSERT_NEAR(rows_[n].y_nodrag, rows_[n + 1].ay, 1e-9) << "row " << n;
+    ASSERT_FALSE(rows_[n].bounced);
+  }
+  // The reflection row still holds the last avyh, near -sqrt(2*|g|*h0) = -442.9 m/s.
+  EXPECT_NEAR(rows_[bounce].avyh, -442.95, 0.05);
+  EXPECT_TRUE(rows_[bounce].bounced);
+  // The closed form's one negative height is in the row after, then 0 for good.
+  EXPECT_GT(rows_[bounce].ay, 0.0);
+  EXPECT_LT(rows_[bounce + 1].ay, 0.0);
+  for (int n = bounce + 1; n < step_count; ++n) {
+    ASSERT_EQ(rows_[n].avyh, 0.0) << "row " << n;
+    if (n > bounce + 1) {
+      ASSERT_EQ(rows_[n].ay, 0.0) << "row " << n;
+      ASSERT_EQ(rows_[n].av_y, 0.0) << "row " << n;
+    }
+  }
+}
+
+TEST_F(WholeRun, TwinConservesEnergyAcrossBounces) {
+  // Drift-free: the twin rises back to h0 after every bounce, within one step's travel.
+  double peak = 0.0;
+  for (int n = 9100; n < step_count; ++n) peak = std::fmax(peak, rows_[n].y_nodrag);
+  EXPECT_NEAR(peak, 10000.0, 442.95 * 0.005);
+}
+
+TEST_F(WholeRun, DragBallFollowsClosedFormUntilGround) {
+  // With drag, y(t) = h0 - v_t^2/|g| * ln cosh(|g|*t/v_t) and v(t) = -v_t*tanh(|g|*t/v_t).
+  // The scheme takes the drag at the half-step-old velocity: first order, with a velocity
+  // error of about |g|*dt during the transient of length v_t/|g|, hence the tolerances.
+  const double vt = model_.v_term, g = 9.81, dt = model_.dt;
+  const int contact = first_bounce_row(&SimState::v_y);
+  const double t_contact = vt / g * std::acosh(std::exp(10000.0 * g / (vt * vt)));  // 69.47 s
+  ASSERT_GT(contact, 0);
+  EXPECT_NEAR(contact * dt, t_contact, 2 * dt);
+  for (int n = 0; n < contact; ++n) {
+    const double t = n * dt;
+    ASSERT_NEAR(rows_[n].y, 10000.0 - vt * vt / g * std::log(std::cosh(g * t / vt)), 1.0);
+    ASSERT_NEAR(rows_[n].v_y, -vt * std::tanh(g * (t - dt / 2) / vt), g * dt);
+  }
+  // At contact: mirrored height, upward velocity v_t*tanh(|g|*t/v_t) = 0.9992*v_t, PE not
+  // positive.
+  EXPECT_GE(rows_[contact].y, 0.0);
+  EXPECT_NEAR(rows_[contact].v_y, vt * std::tanh(g * t_contact / vt), g * dt);
+  EXPECT_LE(rows_[contact].PE, 0.0);
+}
+
+TEST_F(WholeRun, DragBallNeverExceedsTerminalSpeed) {
+  for (int n = 0; n < step_count; ++n) {
+    ASSERT_LE(std::fabs(rows_[n].v_y), model_.v_term) << "row " << n;
+  }
+}
+
+TEST_F(WholeRun, HorizontalMotionIsUniform) {
+  for (int n = 0; n < step_count; ++n) {
+    ASSERT_EQ(rows_[n].v_x, 10.0);
+    ASSERT_NEAR(rows_[n].x, n * 0.05, 1e-12 * (n + 1)) << "row " << n;
+  }
+}
+
+}  // namespace
+}  // namespace balldrop
