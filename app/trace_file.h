@@ -12,7 +12,8 @@
 namespace balldrop {
 
 inline constexpr char trace_name[] = "trace.csv";
-inline constexpr char trace_header[] = "t,y,v_y,y_nodrag,vy_nodrag,avyh,x,v_x,KE,PE,E_tot,ay,av_y\n";
+inline constexpr char trace_header[] =
+    "t,y,v_y,y_nodrag,vy_nodrag,avyh,x,v_x,KE,PE,E_tot,ay,av_y\n";
 inline constexpr int trace_columns = 13;
 // Room for one row: 13 numbers, 12 commas and the newline.
 inline constexpr std::size_t trace_row_max = trace_columns * (number_max + 1);
@@ -20,6 +21,10 @@ inline constexpr std::size_t trace_row_max = trace_columns * (number_max + 1);
 // Opens out on trace.csv in the working directory (created or truncated) and writes the
 // header. Returns whether the stream is usable.
 bool open_trace(std::ofstream& out);
+
+// The 13 numbers of the row of step ts, in column order.
+void trace_values(double (&values)[trace_columns], int ts, const BallModel& model,
+                  const SimState& state);
 
 // Writes the row of step ts into buf, which holds trace_row_max characters, and returns
 // the end of the row (after its newline).

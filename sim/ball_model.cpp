@@ -10,9 +10,9 @@ namespace {
 // 4/3*pi as a double: 4.0 / 3.0 * pi evaluated in double arithmetic gives exactly this.
 constexpr double four_thirds_pi = 4.1887902047863905;
 constexpr double pi = 3.141592653589793;
-constexpr double rho_ball = 2700.0;   // density of the ball, kg/m^3 (aluminium)
+constexpr double rho_ball = 2700.0;      // density of the ball, kg/m^3 (aluminium)
 constexpr double half_rho_air = 0.6125;  // half the density of air at sea level, kg/m^3
-constexpr double c_w = 0.47;          // drag coefficient of a smooth sphere
+constexpr double c_w = 0.47;             // drag coefficient of a smooth sphere
 
 }  // namespace
 

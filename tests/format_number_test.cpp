@@ -9,6 +9,11 @@
 #include <sstream>
 #include <string>
 
+#include "app/run.h"
+#include "app/trace_file.h"
+#include "sim/ball_model.h"
+#include "sim/time_step.h"
+
 namespace balldrop {
 namespace {
 
@@ -72,6 +77,29 @@ TEST(FormatNumber, AgreesWithStreamAndPrintfOnManyValues) {
         ASSERT_EQ(formatted(v), expected) << v;
       }
     }
+  }
+}
+
+TEST(TraceRow, MatchesStreamFormattingOverTheWholeRun) {
+  // Every row of the run against the same numbers written by an ostream, the formatting
+  // the trace is defined by.
+  const BallModel model = make_ball_model();
+  SimState state = initial_state(model);
+  start_leapfrog(state, model);
+  std::ostringstream stream;
+  char buf[trace_row_max];
+  for (int ts = 0; ts < step_count; ++ts) {
+    compute_energies(state, model);
+    reflect_at_ground(state);
+    double values[trace_columns];
+    trace_values(values, ts, model, state);
+    stream.str("");
+    for (int i = 0; i < trace_columns; ++i) {
+      stream << values[i] << (i + 1 < trace_columns ? ',' : '\n');
+    }
+    ASSERT_EQ(std::string(buf, format_trace_row(buf, ts, model, state)), stream.str())
+        << "row " << ts;
+    advance(state, model, ts);
   }
 }
 

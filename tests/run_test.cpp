@@ -51,9 +51,8 @@ Outcome run_program(const std::string& prepare = "", const std::string& launch =
   const std::string base = made ? made : "/tmp";
   const std::string work = base + "/work";
   const std::string cmd = "mkdir '" + work + "' && cd '" + work + "' && " +
-                          (prepare.empty() ? "" : prepare + " && ") + launch + " '" +
-                          BALLDROP_EXE + "' " + args + " >'" + base + "/stdout' 2>'" + base +
-                          "/stderr'";
+                          (prepare.empty() ? "" : prepare + " && ") + launch + " '" + BALLDROP_EXE +
+                          "' " + args + " >'" + base + "/stdout' 2>'" + base + "/stderr'";
   const int raw = std::system(cmd.c_str());
   Outcome o;
   o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -70,7 +69,8 @@ Outcome run_program(const std::string& prepare = "", const std::string& launch =
 // -0.024525 (gravity over one step; drag changes the 9th digit), avyh = -|g|*dt, x = 0.05,
 // and the closed form still at h0 with velocity g*dt*0 = -0.
 const char* const header = "t,y,v_y,y_nodrag,vy_nodrag,avyh,x,v_x,KE,PE,E_tot,ay,av_y";
-const char* const row0 = "0,10000,0.024525,10000,0.024525,0,0,10,0.0531448,1.73357e+07,1.73357e+07,10000,0";
+const char* const row0 =
+    "0,10000,0.024525,10000,0.024525,0,0,10,0.0531448,1.73357e+07,1.73357e+07,10000,0";
 const char* const row1 =
     "0.005,10000,-0.024525,10000,-0.024525,-0.04905,0.05,10,0.0531448,1.73357e+07,1.73357e+07,"
     "10000,-0";
@@ -247,8 +247,8 @@ TEST_P(UncreatableTrace, ReportsFailureAfterTerminalSpeedOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, UncreatableTrace,
-                         ::testing::Values("mkdir trace.csv",                  // a folder
-                                           "rmdir \"$PWD\"",                     // no folder
+                         ::testing::Values("mkdir trace.csv",                   // a folder
+                                           "rmdir \"$PWD\"",                    // no folder
                                            "ln -s missing/trace.csv trace.csv"  // dangling
                                            ));
 

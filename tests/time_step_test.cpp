@@ -129,9 +129,9 @@ TEST_P(Drag, OpposesTheMotion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, Drag,
-                         ::testing::Values(DragCase{2.0, 1.5},     // rising: slowed
-                                           DragCase{-2.0, -1.5},   // falling: slowed
-                                           DragCase{0.0, 0.0}));   // at rest: no drag
+                         ::testing::Values(DragCase{2.0, 1.5},    // rising: slowed
+                                           DragCase{-2.0, -1.5},  // falling: slowed
+                                           DragCase{0.0, 0.0}));  // at rest: no drag
 
 TEST(Drag, GravityActsAfterDragAndTwinFeelsNoDrag) {
   BallModel b = drag_only();
@@ -195,8 +195,8 @@ TEST(ClosedForm, UsesTimeOfRowJustWritten) {
   EXPECT_TRUE(std::signbit(s.av_y));
   EXPECT_EQ(s.ay, 8.0);
   advance(s, b, 2);
-  EXPECT_EQ(s.av_y, -2.0);               // g*t
-  EXPECT_EQ(s.ay, 8.0 - 0.5 * 4.0);      // h0 + g*t^2/2
+  EXPECT_EQ(s.av_y, -2.0);           // g*t
+  EXPECT_EQ(s.ay, 8.0 - 0.5 * 4.0);  // h0 + g*t^2/2
 }
 
 TEST(ClosedForm, GoesBelowGroundOnceThenRestsAtZero) {

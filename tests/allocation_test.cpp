@@ -1,0 +1,55 @@
+// The steps allocate nothing: every number is formatted into a stack buffer and handed
+// to the streams' own buffers.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <new>
+
+#include "app/console_report.h"
+#include "app/trace_file.h"
+#include "sim/ball_model.h"
+#include "sim/time_step.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+// Counts every allocation of the test program.
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace balldrop {
+namespace {
+
+TEST(Allocation, StepsWithTheirOutputsAllocateNothing) {
+  std::ofstream sink("/dev/null");
+  ASSERT_TRUE(sink);
+  std::streambuf* const console = std::cout.rdbuf(sink.rdbuf());
+  const BallModel model = make_ball_model();
+  SimState state = initial_state(model);
+  start_leapfrog(state, model);
+
+  const long before = allocations.load();
+  ASSERT_GT(before, 0);  // the counter is live: the test framework has allocated
+  for (int ts = 0; ts < 30000; ++ts) {
+    compute_energies(state, model);
+    reflect_at_ground(state);
+    write_trace_row(sink, ts, model, state);
+    if (progress_due(ts)) print_progress(ts, state);
+    advance(state, model, ts);
+  }
+  const long during = allocations.load() - before;
+  std::cout.rdbuf(console);
+  EXPECT_EQ(during, 0);
+}
+
+}  // namespace
+}  // namespace balldrop
