@@ -1,0 +1,219 @@
+// Speed of the output path, each case beside its stream-formatted baseline, and of the
+// whole run beside the cost of formatting its numbers alone.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/format_number.h"
+#include "app/run.h"
+#include "app/trace_file.h"
+#include "sim/ball_model.h"
+#include "sim/time_step.h"
+
+namespace balldrop {
+namespace {
+
+// The rows of a whole run: the state of every step as written, and its 13 numbers.
+struct Recorded {
+  BallModel model;
+  std::vector<SimState> states;
+  std::vector<double> values;  // step_count * trace_columns, row after row
+};
+
+const Recorded& recorded() {
+  static const Recorded r = [] {
+    Recorded rec;
+    rec.model = make_ball_model();
+    SimState s = initial_state(rec.model);
+    start_leapfrog(s, rec.model);
+    for (int ts = 0; ts < step_count; ++ts) {
+      compute_energies(s, rec.model);
+      reflect_at_ground(s);
+      rec.states.push_back(s);
+      double v[trace_columns];
+      trace_values(v, ts, rec.model, s);
+      rec.values.insert(rec.values.end(), v, v + trace_columns);
+      advance(s, rec.model, ts);
+    }
+    return rec;
+  }();
+  return r;
+}
+
+// The baseline: the same row written number by number with operator<<.
+void write_trace_row_stream(std::ostream& out, int ts, const BallModel& model,
+                            const SimState& state) {
+  double v[trace_columns];
+  trace_values(v, ts, model, state);
+  for (int i = 0; i < trace_columns; ++i) {
+    out << v[i] << (i + 1 < trace_columns ? ',' : '\n');
+  }
+}
+
+// The run sequence of the program with the baseline's row writer and no console.
+int run_stream() {
+  const BallModel model = make_ball_model();
+  SimState state = initial_state(model);
+  std::ofstream out(trace_name);
+  if (!out) return -1;
+  out << trace_header;
+  start_leapfrog(state, model);
+  for (int ts = 0; ts < step_count; ++ts) {
+    compute_energies(state, model);
+    reflect_at_ground(state);
+    write_trace_row_stream(out, ts, model, state);
+    advance(state, model, ts);
+  }
+  out.close();
+  return out ? 0 : -1;
+}
+
+// A temporary working folder for the whole-run cases, and the console sent to /dev/null
+// so that the program's progress lines do not mix with the figures.
+class RunFolder {
+ public:
+  RunFolder() : null_("/dev/null") {
+    char tmpl[] = "/tmp/balldrop_bench_XXXXXX";
+    if (!mkdtemp(tmpl) || !getcwd(home_, sizeof home_) || chdir(tmpl) != 0) std::abort();
+    dir_ = tmpl;
+    console_ = std::cout.rdbuf(null_.rdbuf());
+  }
+  ~RunFolder() {
+    std::cout.rdbuf(console_);
+    std::remove((dir_ + "/" + trace_name).c_str());
+    if (chdir(home_) != 0 || rmdir(dir_.c_str()) != 0) std::perror("balldrop_bench cleanup");
+  }
+
+ private:
+  std::ofstream null_;
+  std::streambuf* console_;
+  char home_[4096];
+  std::string dir_;
+};
+
+// Times on a shared machine scatter; with --benchmark_repetitions the fastest repetition
+// is reported beside the mean and median, as the figure least disturbed by others.
+double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+void BM_format_number(benchmark::State& st) {
+  const std::vector<double>& v = recorded().values;
+  char buf[number_max];
+  std::size_t i = 0;
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(format_number(buf, buf + number_max, v[i]));
+    benchmark::ClobberMemory();
+    i = (i + 1 == v.size()) ? 0 : i + 1;
+  }
+  st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_format_number)->ComputeStatistics("min", fastest);
+
+void BM_format_number_stream(benchmark::State& st) {
+  const std::vector<double>& v = recorded().values;
+  std::ostringstream out;
+  std::size_t i = 0;
+  for (auto _ : st) {
+    out.seekp(0);
+    out << v[i];
+    benchmark::ClobberMemory();
+    i = (i + 1 == v.size()) ? 0 : i + 1;
+  }
+  st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_format_number_stream)->ComputeStatistics("min", fastest);
+
+template <void (*Write)(std::ostream&, int, const BallModel&, const SimState&)>
+void trace_row_case(benchmark::State& st) {
+  const Recorded& r = recorded();
+  std::ofstream out("/dev/null");
+  int ts = 0;
+  for (auto _ : st) {
+    Write(out, ts, r.model, r.states[ts]);
+    ts = (ts + 1 == step_count) ? 0 : ts + 1;
+  }
+  st.SetItemsProcessed(st.iterations());
+}
+
+void BM_trace_row(benchmark::State& st) { trace_row_case<write_trace_row>(st); }
+BENCHMARK(BM_trace_row)->ComputeStatistics("min", fastest);
+
+void BM_trace_row_stream(benchmark::State& st) { trace_row_case<write_trace_row_stream>(st); }
+BENCHMARK(BM_trace_row_stream)->ComputeStatistics("min", fastest);
+
+void BM_advance(benchmark::State& st) {
+  const BallModel model = make_ball_model();
+  SimState s = initial_state(model);
+  start_leapfrog(s, model);
+  int ts = 0;
+  for (auto _ : st) {
+    advance(s, model, ts);
+    benchmark::DoNotOptimize(s);
+    if (++ts == step_count) {
+      ts = 0;
+      s = initial_state(model);
+      start_leapfrog(s, model);
+    }
+  }
+  st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_advance)->ComputeStatistics("min", fastest);
+
+// The whole program run: 30000 steps, trace file and console lines.
+void BM_run(benchmark::State& st) {
+  RunFolder folder;
+  for (auto _ : st) {
+    if (run() != 0) st.SkipWithError("run failed");
+  }
+}
+BENCHMARK(BM_run)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
+
+void BM_run_stream(benchmark::State& st) {
+  RunFolder folder;
+  for (auto _ : st) {
+    if (run_stream() != 0) st.SkipWithError("run failed");
+  }
+}
+BENCHMARK(BM_run_stream)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
+
+// The floor of the whole run: its 390000 numbers formatted by std::to_chars alone, into
+// a buffer, with no simulation and no file.
+void BM_run_to_chars_only(benchmark::State& st) {
+  const std::vector<double>& v = recorded().values;
+  char buf[trace_row_max];
+  for (auto _ : st) {
+    for (std::size_t i = 0; i < v.size(); i += trace_columns) {
+      char* p = buf;
+      for (int c = 0; c < trace_columns; ++c) {
+        p = std::to_chars(p, buf + trace_row_max, v[i + c], std::chars_format::general, 6).ptr;
+        *p++ = ',';
+      }
+      benchmark::DoNotOptimize(p);
+      benchmark::ClobberMemory();
+    }
+  }
+}
+BENCHMARK(BM_run_to_chars_only)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace balldrop
+
+// The recorded run is made before any case is timed, so that no case's figures (nor its
+// instruction count under callgrind) include it.
+int main(int argc, char** argv) {
+  balldrop::recorded();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
