@@ -1,25 +1,18 @@
 // The built program end to end, run in temporary folders: trace file, console lines,
 // exit status and the failure paths.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "shell_run.h"
 
 namespace {
 
-// The content of a regular file; empty for anything else (a folder, /dev/full).
-std::string read_file(const std::string& path) {
-  if (!std::filesystem::is_regular_file(path)) return "";
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using balldrop::testing::read_file;
+using balldrop::testing::run_shell;
+using balldrop::testing::TempFolder;
 
 std::vector<std::string> split(const std::string& text, char sep) {
   std::vector<std::string> parts;
@@ -35,32 +28,20 @@ std::vector<std::string> split(const std::string& text, char sep) {
 }
 
 struct Outcome {
-  int status;  // exit status as the shell sees it, or -1 when the program did not exit
+  int status;
   std::string out;
   std::string err;
   std::string trace;  // trace.csv of the working folder, empty when there is none
 };
 
-// Runs the program in a fresh folder `base/work`. `prepare` is shell text run in that
-// folder first; `launch` stands before the program (environment settings), `args` after.
+// Runs the program in a fresh folder. `prepare` is shell text run in that folder first;
+// `launch` stands before the program (environment settings), `args` after it.
 Outcome run_program(const std::string& prepare = "", const std::string& launch = "",
                     const std::string& args = "") {
-  char tmpl[] = "/tmp/balldrop_test_XXXXXX";
-  const char* made = mkdtemp(tmpl);
-  EXPECT_NE(made, nullptr);
-  const std::string base = made ? made : "/tmp";
-  const std::string work = base + "/work";
-  const std::string cmd = "mkdir '" + work + "' && cd '" + work + "' && " +
-                          (prepare.empty() ? "" : prepare + " && ") + launch + " '" + BALLDROP_EXE +
-                          "' " + args + " >'" + base + "/stdout' 2>'" + base + "/stderr'";
-  const int raw = std::system(cmd.c_str());
-  Outcome o;
-  o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  o.out = read_file(base + "/stdout");
-  o.err = read_file(base + "/stderr");
-  o.trace = read_file(work + "/trace.csv");
-  std::system(("rm -rf '" + base + "'").c_str());
-  return o;
+  const TempFolder folder;
+  const auto o = run_shell(folder, (prepare.empty() ? "" : prepare + " && ") + launch + " '" +
+                                       BALLDROP_EXE + "' " + args);
+  return Outcome{o.status, o.out, o.err, read_file(folder.work() + "/trace.csv")};
 }
 
 // Values hand-calculated from the model: m = 56.25*pi kg, k = 0.6125*0.47*3/2700 1/m,

@@ -1,0 +1,64 @@
+// Helpers for tests that run programs: a temporary folder and a shell command run in it.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace balldrop::testing {
+
+// The content of a regular file; empty for anything else (a folder, /dev/full).
+inline std::string read_file(const std::string& path) {
+  if (!std::filesystem::is_regular_file(path)) return "";
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A fresh folder with an empty working folder `work` inside, removed with all it holds
+// when the object goes.
+class TempFolder {
+ public:
+  TempFolder() {
+    char tmpl[] = "/tmp/balldrop_test_XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) std::abort();
+    base_ = tmpl;
+    std::filesystem::create_directory(work());
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(base_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  std::string work() const { return base_ + "/work"; }
+  std::string base() const { return base_; }
+
+ private:
+  std::string base_;
+};
+
+struct ShellOutcome {
+  int status;  // exit status as the shell reports it, or -1 when it did not exit
+  std::string out;
+  std::string err;
+};
+
+// Runs shell text in the folder's working folder; its standard output and error are kept
+// beside that folder, so they survive the working folder's removal.
+inline ShellOutcome run_shell(const TempFolder& folder, const std::string& command) {
+  const std::string out = folder.base() + "/stdout";
+  const std::string err = folder.base() + "/stderr";
+  const std::string cmd =
+      "cd '" + folder.work() + "' && (" + command + ") >'" + out + "' 2>'" + err + "'";
+  const int raw = std::system(cmd.c_str());
+  return ShellOutcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
+}
+
+}  // namespace balldrop::testing
