@@ -1,6 +1,7 @@
 // The console report: the terminal speed once, then progress lines.
 #include "app/console_report.h"
 
+#include <cstddef>
 #include <iostream>
 
 #include "app/format_number.h"
@@ -8,6 +9,13 @@
 namespace balldrop {
 
 namespace {
+
+// Copies text (without its terminating NUL) to p and returns the end.
+template <std::size_t N>
+char* put_text(char* p, const char (&text)[N]) {
+  for (std::size_t i = 0; i + 1 < N; ++i) *p++ = text[i];
+  return p;
+}
 
 constexpr std::size_t line_max = 256;  // the longest progress line is about 170 characters
 

@@ -18,13 +18,4 @@ char* format_number(char* first, char* last, double value);
 // The step index as a plain decimal integer.
 char* format_number(char* first, char* last, int value);
 
-// Copies text (without its terminating NUL) to p and returns the end.
-template <std::size_t N>
-char* put_text(char* p, const char (&text)[N]) {
-  for (std::size_t i = 0; i + 1 < N; ++i) {
-    *p++ = text[i];
-  }
-  return p;
-}
-
 }  // namespace balldrop

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -78,6 +79,21 @@ TEST(FormatNumber, AgreesWithStreamAndPrintfOnManyValues) {
       }
     }
   }
+}
+
+TEST(FormatNumber, KeepsThePointUnderACommaLocale) {
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+    GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed, so a comma locale is not checked";
+  }
+  char c_text[16];
+  std::snprintf(c_text, sizeof c_text, "%g", 0.5);
+  const std::string c_formatted = c_text;
+  const std::string ours = formatted(0.5);
+  const std::string ours_exponent = formatted(1234567.0);
+  std::setlocale(LC_ALL, "C");
+  ASSERT_EQ(c_formatted, "0,5");  // the locale is in force for the C library
+  EXPECT_EQ(ours, "0.5");
+  EXPECT_EQ(ours_exponent, "1.23457e+06");
 }
 
 TEST(TraceRow, MatchesStreamFormattingOverTheWholeRun) {
