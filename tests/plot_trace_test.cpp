@@ -68,16 +68,30 @@ TEST_P(PlotTraceRefuses, FailsWithMessageAndWritesNoPng) {
   const TempFolder folder;
   ASSERT_EQ(run_shell(folder, GetParam().make).status, 0);
   const auto plot = run_shell(
-      folder, std::string("gnuplot -c '") + PLOT_SCRIPT + "' " + GetParam().name + " out.png");
+      folder, std::string("gnuplot -c '") + PLOT_SCRIPT + "' '" + GetParam().name + "' out.png");
   EXPECT_NE(plot.status, 0);
   EXPECT_NE(plot.err.find(GetParam().name), std::string::npos) << plot.err;
   EXPECT_FALSE(std::filesystem::exists(folder.work() + "/out.png"));
+  EXPECT_FALSE(std::filesystem::exists(folder.work() + "/ran"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlotTraceRefuses,
     ::testing::Values(BadTrace{"missing.csv", "true"}, BadTrace{"folder.csv", "mkdir folder.csv"},
                       BadTrace{"empty.csv", ": > empty.csv"},
-                      BadTrace{"other.csv", "printf 'a,b\\n1,2\\n' > other.csv"}));
+                      BadTrace{"other.csv", "printf 'a,b\\n1,2\\n' > other.csv"},
+                      // a name gnuplot would run as a command
+                      BadTrace{"<touch ran", "true"}));
+
+TEST(PlotTrace, RefusesAnOutputNameThatWouldRunACommand) {
+  SKIP_WITHOUT_GNUPLOT();
+  const TempFolder folder;
+  ASSERT_EQ(run_shell(folder, std::string("'") + BALLDROP_EXE + "'").status, 0);
+  const auto plot =
+      run_shell(folder, std::string("gnuplot -c '") + PLOT_SCRIPT + "' trace.csv '|touch ran'");
+  EXPECT_NE(plot.status, 0);
+  EXPECT_NE(plot.err.find("|touch ran"), std::string::npos) << plot.err;
+  EXPECT_FALSE(std::filesystem::exists(folder.work() + "/ran"));
+}
 
 }  // namespace

@@ -5,6 +5,17 @@
 TRACE = (ARGC >= 1) ? ARG1 : "trace.csv"
 OUT = (ARGC >= 2) ? ARG2 : "trace.png"
 
+# gnuplot runs a data file name that starts with "<", and an output name that starts with
+# "|", as shell commands. The arguments name files only: refuse both forms.
+if (TRACE[1:1] eq "<") {
+  print sprintf("plot_trace: %s is not a file name (a leading < would run a command)", TRACE)
+  exit status 1
+}
+if (OUT[1:1] eq "|") {
+  print sprintf("plot_trace: %s is not a file name (a leading | would run a command)", OUT)
+  exit status 1
+}
+
 set datafile separator comma
 set datafile columnheaders
 
