@@ -14,27 +14,26 @@ bool open_trace(std::ofstream& out) {
   return static_cast<bool>(out);
 }
 
-void trace_values(double (&values)[trace_columns], int ts, const BallModel& model,
-                  const SimState& state) {
-  values[0] = static_cast<double>(ts) * model.dt;
-  values[1] = state.y;
-  values[2] = state.v_y;
-  values[3] = state.y_nodrag;
-  values[4] = state.vy_nodrag;
-  values[5] = state.avyh;
-  values[6] = state.x;
-  values[7] = state.v_x;
-  values[8] = state.KE;
-  values[9] = state.PE;
-  values[10] = state.E_tot;
-  values[11] = state.ay;
-  values[12] = state.av_y;
+std::array<double, trace_columns> trace_values(int ts, const BallModel& model,
+                                               const SimState& state) {
+  return {static_cast<double>(ts) * model.dt,  // t
+          state.y,
+          state.v_y,
+          state.y_nodrag,
+          state.vy_nodrag,
+          state.avyh,
+          state.x,
+          state.v_x,
+          state.KE,
+          state.PE,
+          state.E_tot,
+          state.ay,
+          state.av_y};
 }
 
 char* format_trace_row(char* buf, int ts, const BallModel& model, const SimState& state) {
   char* const last = buf + trace_row_max;
-  double values[trace_columns];
-  trace_values(values, ts, model, state);
+  const std::array<double, trace_columns> values = trace_values(ts, model, state);
   char* p = buf;
   for (int i = 0; i < trace_columns; ++i) {
     p = format_number(p, last, values[i]);

@@ -1,6 +1,7 @@
 // The trace file: a header and one comma-separated row of 13 numbers per step.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <fstream>
 #include <iosfwd>
@@ -23,8 +24,8 @@ inline constexpr std::size_t trace_row_max = trace_columns * (number_max + 1);
 bool open_trace(std::ofstream& out);
 
 // The 13 numbers of the row of step ts, in column order.
-void trace_values(double (&values)[trace_columns], int ts, const BallModel& model,
-                  const SimState& state);
+std::array<double, trace_columns> trace_values(int ts, const BallModel& model,
+                                               const SimState& state);
 
 // Writes the row of step ts into buf, which holds trace_row_max characters, and returns
 // the end of the row (after its newline).

@@ -40,9 +40,8 @@ const Recorded& recorded() {
       compute_energies(s, rec.model);
       reflect_at_ground(s);
       rec.states.push_back(s);
-      double v[trace_columns];
-      trace_values(v, ts, rec.model, s);
-      rec.values.insert(rec.values.end(), v, v + trace_columns);
+      const auto v = trace_values(ts, rec.model, s);
+      rec.values.insert(rec.values.end(), v.begin(), v.end());
       advance(s, rec.model, ts);
     }
     return rec;
@@ -53,8 +52,7 @@ const Recorded& recorded() {
 // The baseline: the same row written number by number with operator<<.
 void write_trace_row_stream(std::ostream& out, int ts, const BallModel& model,
                             const SimState& state) {
-  double v[trace_columns];
-  trace_values(v, ts, model, state);
+  const auto v = trace_values(ts, model, state);
   for (int i = 0; i < trace_columns; ++i) {
     out << v[i] << (i + 1 < trace_columns ? ',' : '\n');
   }

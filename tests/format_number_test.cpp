@@ -107,8 +107,7 @@ TEST(TraceRow, MatchesStreamFormattingOverTheWholeRun) {
   for (int ts = 0; ts < step_count; ++ts) {
     compute_energies(state, model);
     reflect_at_ground(state);
-    double values[trace_columns];
-    trace_values(values, ts, model, state);
+    const auto values = trace_values(ts, model, state);
     stream.str("");
     for (int i = 0; i < trace_columns; ++i) {
       stream << values[i] << (i + 1 < trace_columns ? ',' : '\n');
