@@ -1,6 +1,8 @@
 // The fixed parameters of the drop and the quantities derived from them once.
 #pragma once
 
+#include "sim/exact_arithmetic.h"
+
 namespace balldrop {
 
 // Built once before the first step and only read afterwards. SI units throughout;

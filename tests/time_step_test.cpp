@@ -213,9 +213,10 @@ TEST(ClosedForm, GoesBelowGroundOnceThenRestsAtZero) {
   }
 }
 
-TEST(FloatingPoint, ContractionIsOff) {
-  // (1 + 2^-30)*(1 - 2^-30) = 1 - 2^-60 rounds to 1, so a*b - 1 is 0 unfused but -2^-60
-  // with a fused multiply-add. volatile keeps the compiler from folding it away.
+TEST(FloatingPoint, EachOperationIsRoundedToDoubleOnItsOwn) {
+  // No contraction: (1 + 2^-30)*(1 - 2^-30) = 1 - 2^-60 rounds to 1, so a*b - 1 is 0 when
+  // the product is rounded on its own, but -2^-60 with a fused multiply-add. volatile
+  // keeps the compiler from folding it away.
   volatile double a = 1.0 + std::ldexp(1.0, -30);
   volatile double b = 1.0 - std::ldexp(1.0, -30);
   volatile double c = -1.0;
