@@ -18,6 +18,9 @@ char* put_text(char* p, const char (&text)[N]) {
 }
 
 constexpr std::size_t line_max = 256;  // the longest progress line is about 170 characters
+// Room for the labels of a progress line, its 8 numbers at their widest and the newline.
+static_assert(line_max >= sizeof "ts: , y: , y_nodrag: , ay: , vy: , vy_nodrag: , avyh: , av_y: " -
+                              1 + 8 * number_max + 1);
 
 void put_line(const char* buf, const char* end) {
   std::cout.write(buf, end - buf);

@@ -1,6 +1,7 @@
 // The run sequence: model, state, trace file and the 30000 steps.
 #include "app/run.h"
 
+#include <csignal>
 #include <fstream>
 #include <iostream>
 
@@ -11,7 +12,25 @@
 
 namespace balldrop {
 
+namespace {
+
+// A write to a closed pipe (balldrop | head -1) or past the file size limit (ulimit -f)
+// would end the process by a signal, cutting the trace short without a word. Ignored,
+// such a write fails with an error like any other, and the run reports it at the end.
+void ignore_write_signals() {
+#ifdef SIGPIPE
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef SIGXFSZ
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+}  // namespace
+
 int run() {
+  ignore_write_signals();
+
   const BallModel model = make_ball_model();
   SimState state = initial_state(model);
 
@@ -23,27 +42,26 @@ int run() {
     return -1;
   }
 
-  start_leapfrog(state, model);
-
-  // Top of step ts: heights at ts*dt, velocities half a step behind. The row and the
-  // progress line show the state after the reflection and before the advance.
-  for (int ts = 0; ts < step_count; ++ts) {
-    compute_energies(state, model);
-    reflect_at_ground(state);
-    write_trace_row(out, ts, model, state);
+  simulate(state, model, [&](int ts, const SimState& s) {
+    write_trace_row(out, ts, model, s);
     if (progress_due(ts)) {
-      print_progress(ts, state);
+      print_progress(ts, s);
     }
-    advance(state, model, ts);
-  }
+  });
 
-  // A full disk may only show when the buffer is flushed at close: check it, so that a
-  // lost trace is not reported as success.
+  // A full disk may only show when the buffer is flushed at close, and a console that
+  // cannot be written (a full disk, a closed pipe) only in the stream's state: check
+  // both, so that a lost trace or lost console text is not reported as success.
+  int status = 0;
   if (!close_trace(out)) {
     std::cerr << "Failed to write file!\n" << std::flush;
-    return -1;
+    status = -1;
   }
-  return 0;
+  if (!std::cout) {
+    std::cerr << "Failed to write standard output!\n" << std::flush;
+    status = -1;
+  }
+  return status;
 }
 
 }  // namespace balldrop

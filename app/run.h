@@ -3,10 +3,9 @@
 
 namespace balldrop {
 
-inline constexpr int step_count = 30000;  // 150 s of simulated time at dt = 0.005 s
-
 // The whole run; returns the process exit status: 0, or -1 when the trace file cannot
-// be created or written.
+// be created or written, or standard output cannot be written. A failing write never
+// ends the run early: all steps run, and the failures are reported at the end.
 int run();
 
 }  // namespace balldrop

@@ -35,15 +35,11 @@ const Recorded& recorded() {
     Recorded rec;
     rec.model = make_ball_model();
     SimState s = initial_state(rec.model);
-    start_leapfrog(s, rec.model);
-    for (int ts = 0; ts < step_count; ++ts) {
-      compute_energies(s, rec.model);
-      reflect_at_ground(s);
-      rec.states.push_back(s);
-      const auto v = trace_values(ts, rec.model, s);
+    simulate(s, rec.model, [&](int ts, const SimState& row) {
+      rec.states.push_back(row);
+      const auto v = trace_values(ts, rec.model, row);
       rec.values.insert(rec.values.end(), v.begin(), v.end());
-      advance(s, rec.model, ts);
-    }
+    });
     return rec;
   }();
   return r;
@@ -65,13 +61,8 @@ int run_stream() {
   std::ofstream out(trace_name);
   if (!out) return -1;
   out << trace_header;
-  start_leapfrog(state, model);
-  for (int ts = 0; ts < step_count; ++ts) {
-    compute_energies(state, model);
-    reflect_at_ground(state);
-    write_trace_row_stream(out, ts, model, state);
-    advance(state, model, ts);
-  }
+  simulate(state, model,
+           [&](int ts, const SimState& s) { write_trace_row_stream(out, ts, model, s); });
   out.close();
   return out ? 0 : -1;
 }

@@ -5,6 +5,8 @@
 
 namespace balldrop {
 
+inline constexpr int step_count = 30000;  // 150 s of simulated time at dt = 0.005 s
+
 // Three vertical descriptions of the same drop, side by side, and a uniform horizontal
 // motion. Leapfrog: heights live at whole steps t_n = n*dt, integrated velocities at half
 // steps t_{n-1/2}. Reference values prefixed a are computed without integration.
@@ -41,5 +43,21 @@ void reflect_at_ground(SimState& state);
 // One leapfrog step after the outputs of step ts were written: velocities from t_{n-1/2}
 // to t_{n+1/2}, heights from t_n to t_{n+1}; the closed form is evaluated at t_n.
 void advance(SimState& state, const BallModel& model, int ts);
+
+// The whole drop: the back half-step, then for each step ts from 0 below step_count the
+// energies (taken before the reflection, so PE is zero or negative in a reflection row),
+// the reflection, output(ts, state) and the advance. output sees the state of step ts
+// after its reflection and before its advance: heights at ts*dt, velocities half a step
+// behind. It is the caller's; this function does no I/O and allocates nothing.
+template <typename StepOutput>
+void simulate(SimState& state, const BallModel& model, StepOutput&& output) {
+  start_leapfrog(state, model);
+  for (int ts = 0; ts < step_count; ++ts) {
+    compute_energies(state, model);
+    reflect_at_ground(state);
+    output(ts, static_cast<const SimState&>(state));
+    advance(state, model, ts);
+  }
+}
 
 }  // namespace balldrop

@@ -44,19 +44,18 @@ TEST(Allocation, StepsWithTheirOutputsAllocateNothing) {
   std::streambuf* const console = std::cout.rdbuf(sink.rdbuf());
   const BallModel model = make_ball_model();
   SimState state = initial_state(model);
-  start_leapfrog(state, model);
 
   const long before = allocations.load();
   ASSERT_GT(before, 0);  // the counter is live: the test framework has allocated
-  for (int ts = 0; ts < 30000; ++ts) {
-    compute_energies(state, model);
-    reflect_at_ground(state);
-    write_trace_row(sink, ts, model, state);
-    if (progress_due(ts)) print_progress(ts, state);
-    advance(state, model, ts);
-  }
+  int steps = 0;
+  simulate(state, model, [&](int ts, const SimState& s) {
+    write_trace_row(sink, ts, model, s);
+    if (progress_due(ts)) print_progress(ts, s);
+    ++steps;
+  });
   const long during = allocations.load() - before;
   std::cout.rdbuf(console);
+  EXPECT_EQ(steps, 30000);
   EXPECT_EQ(during, 0);
 }
 

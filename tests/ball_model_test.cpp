@@ -26,6 +26,21 @@ TEST(BallModel, DerivedValuesMatchHandCalculation) {
   EXPECT_NEAR(b.v_term, 175.12727, 1e-5);
 }
 
+TEST(BallModel, DerivedValuesArePinnedBitForBit) {
+  // Each value is its expression evaluated left to right in IEEE-754 double, computed
+  // independently of this program (Python's float.hex on the same expressions):
+  //   m = 4.1887902047863905 * 0.25 * 0.25 * 0.25 * 2700  = 176.71458676442586
+  //   A = 3.141592653589793 * 0.25 * 0.25                  = 0.19634954084936207
+  //   k = 0.6125 / m * 0.47 * A                            = 0.00031986111111111115
+  //   v_term = sqrt(9.81 / k)                              = 175.12727212401248
+  // One ulp off in any of them changes the trace; here it fails by name.
+  const BallModel b = make_ball_model();
+  EXPECT_EQ(b.m, 0x1.616dde50feba2p+7);
+  EXPECT_EQ(b.A, 0x1.921fb54442d18p-3);
+  EXPECT_EQ(b.k, 0x1.4f66102f0a502p-12);
+  EXPECT_EQ(b.v_term, 0x1.5e4129cfd4a6fp+7);
+}
+
 TEST(BallModel, TerminalSpeedBalancesGravity) {
   const BallModel b = make_ball_model();
   // Only the square root's rounding (half an ulp) and the two products separate these.

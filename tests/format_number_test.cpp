@@ -10,7 +10,6 @@
 #include <sstream>
 #include <string>
 
-#include "app/run.h"
 #include "app/trace_file.h"
 #include "sim/ball_model.h"
 #include "sim/time_step.h"
@@ -101,21 +100,21 @@ TEST(TraceRow, MatchesStreamFormattingOverTheWholeRun) {
   // the trace is defined by.
   const BallModel model = make_ball_model();
   SimState state = initial_state(model);
-  start_leapfrog(state, model);
   std::ostringstream stream;
   char buf[trace_row_max];
-  for (int ts = 0; ts < step_count; ++ts) {
-    compute_energies(state, model);
-    reflect_at_ground(state);
-    const auto values = trace_values(ts, model, state);
+  int mismatches = 0;
+  simulate(state, model, [&](int ts, const SimState& s) {
+    const auto values = trace_values(ts, model, s);
     stream.str("");
     for (int i = 0; i < trace_columns; ++i) {
       stream << values[i] << (i + 1 < trace_columns ? ',' : '\n');
     }
-    ASSERT_EQ(std::string(buf, format_trace_row(buf, ts, model, state)), stream.str())
-        << "row " << ts;
-    advance(state, model, ts);
-  }
+    const std::string ours(buf, format_trace_row(buf, ts, model, s));
+    if (ours != stream.str() && mismatches++ < 3) {
+      ADD_FAILURE() << "row " << ts << ": " << ours << " against " << stream.str();
+    }
+  });
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ class CompleteRun : public ::testing::Test {
     delete rows_;
     delete console_;
   }
-  static const std::string& cell(std::size_t row, Column c) { return (*rows_)[row][c]; }
+  // Checked indexing: a malformed trace fails the test instead of crashing the binary.
+  static const std::string& cell(std::size_t row, Column c) { return rows_->at(row).at(c); }
   static double value(std::size_t row, Column c) { return std::stod(cell(row, c)); }
   // First row after row 0 whose velocity column is positive: the reflection row.
   static std::size_t first_upward(Column v) {
@@ -104,8 +105,8 @@ TEST_F(CompleteRun, WritesHeaderAndOneRowOf13NumbersPerStep) {
   EXPECT_EQ(run_->trace.find(' '), std::string::npos);
   ASSERT_EQ(rows_->size(), 30000u);
   for (std::size_t n = 0; n < rows_->size(); ++n) {
-    ASSERT_EQ((*rows_)[n].size(), 13u) << "row " << n;
-    for (const std::string& field : (*rows_)[n]) {
+    ASSERT_EQ(rows_->at(n).size(), 13u) << "row " << n;
+    for (const std::string& field : rows_->at(n)) {
       std::size_t used = 0;
       std::stod(field, &used);
       ASSERT_EQ(used, field.size()) << "row " << n << ": " << field;
@@ -162,16 +163,16 @@ TEST_F(CompleteRun, DragBallFirstReachesGroundAfterClosedFormFallTime) {
 TEST_F(CompleteRun, ConsolePrintsTerminalSpeedAnd31ProgressLines) {
   ASSERT_EQ(console_->size(), 32u);
   EXPECT_EQ(run_->out.back(), '\n');
-  EXPECT_EQ((*console_)[0], terminal_line);
-  EXPECT_EQ((*console_)[1], progress0);
-  const std::string& line1 = (*console_)[2];
+  EXPECT_EQ(console_->at(0), terminal_line);
+  EXPECT_EQ(console_->at(1), progress0);
+  const std::string& line1 = console_->at(2);
   EXPECT_EQ(line1.rfind("ts: 1, ", 0), 0u) << line1;
   EXPECT_NE(line1.find(", vy: -0.024525, "), std::string::npos) << line1;
   EXPECT_EQ(line1.substr(line1.size() - 10), ", av_y: -0") << line1;
   for (int i = 3; i < 32; ++i) {
-    EXPECT_EQ((*console_)[i].rfind("ts: " + std::to_string((i - 2) * 1000) + ", ", 0), 0u);
+    EXPECT_EQ(console_->at(i).rfind("ts: " + std::to_string((i - 2) * 1000) + ", ", 0), 0u);
   }
-  const std::string& line10000 = (*console_)[12];
+  const std::string& line10000 = console_->at(12);
   EXPECT_NE(line10000.find(", ay: 0, "), std::string::npos) << line10000;
   EXPECT_NE(line10000.find(", avyh: 0, av_y: 0"), std::string::npos) << line10000;
   EXPECT_EQ(line10000.find(", vy_nodrag: -"), std::string::npos) << line10000;  // bounced
@@ -179,7 +180,7 @@ TEST_F(CompleteRun, ConsolePrintsTerminalSpeedAnd31ProgressLines) {
 
 TEST_F(CompleteRun, ProgressLinesShowTheSameNumbersAsTheirRows) {
   for (std::size_t i = 1; i < console_->size(); ++i) {
-    const std::string& line = (*console_)[i];
+    const std::string& line = console_->at(i);
     const std::size_t n = std::stoul(line.substr(4));
     const std::string expected = "ts: " + std::to_string(n) + ", y: " + cell(n, y) +
                                  ", y_nodrag: " + cell(n, y_nodrag) + ", ay: " + cell(n, ay) +
@@ -215,6 +216,77 @@ TEST_F(CompleteRun, FullDiskIsReportedAsFailure) {
   EXPECT_EQ(o.status, 255);
   EXPECT_EQ(o.out, run_->out);
   EXPECT_EQ(o.err, "Failed to write file!\n");
+}
+
+// Writes that fail after the trace was created: the run is not killed, all steps run,
+// what can be written is written whole, and each failure is reported at the end, the
+// trace's first. `command` is shell text in which EXE stands for the program.
+struct WriteFailure {
+  const char* name;
+  const char* command;
+  const char* err;
+  bool trace_whole;    // else cut at trace_bytes
+  bool console_whole;  // the console text reached its file
+  std::size_t trace_bytes;
+};
+
+void PrintTo(const WriteFailure& c, std::ostream* os) { *os << c.name; }
+
+class FailingWrite : public CompleteRun, public ::testing::WithParamInterface<WriteFailure> {};
+
+TEST_P(FailingWrite, RunsToTheEndAndReportsIt) {
+  const WriteFailure& c = GetParam();
+  std::string command = c.command;
+  command.replace(command.find("EXE"), 3, std::string("'") + BALLDROP_EXE + "'");
+  const Outcome o = run_program("", command);
+  EXPECT_EQ(o.status, 255);  // -1, not the status of a signal (141 SIGPIPE, 153 SIGXFSZ)
+  EXPECT_EQ(o.err, c.err);
+  if (c.console_whole) {
+    EXPECT_EQ(o.out, run_->out);
+  }
+  if (c.trace_whole) {
+    EXPECT_TRUE(o.trace == run_->trace) << "trace of " << o.trace.size() << " bytes";
+  } else {
+    EXPECT_EQ(o.trace.size(), c.trace_bytes);
+    EXPECT_TRUE(o.trace == run_->trace.substr(0, c.trace_bytes));
+  }
+}
+
+// The trace is 2742440 bytes; ulimit -f counts blocks of 1024 bytes.
+const char* const console_failed = "Failed to write standard output!\n";
+const char* const trace_failed = "Failed to write file!\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailingWrite,
+    ::testing::Values(
+        // A pipe whose reader has gone before the first line: every console write fails.
+        WriteFailure{"ClosedPipe",
+                     "mkfifo pipe; { exec 4<pipe; exec 4<&-; } & exec 3>pipe; wait; rm pipe; "
+                     "EXE >&3",
+                     console_failed, true, false, 0},
+        WriteFailure{"FullConsole", "EXE >/dev/full", console_failed, true, false, 0},
+        WriteFailure{"ClosedConsole", "EXE >&-", console_failed, true, false, 0},
+        // The file size limit: the trace is cut at 100 blocks, the console is whole.
+        WriteFailure{"FileSizeLimit", "ulimit -f 100 && EXE", trace_failed, false, true, 102400},
+        // All but the last 168 bytes fit: only the flush at close fails.
+        WriteFailure{"FailsOnlyAtClose", "ulimit -f 2678 && EXE", trace_failed, false, true,
+                     2742272},
+        WriteFailure{"BothFail", "ulimit -f 100 && EXE >/dev/full",
+                     "Failed to write file!\nFailed to write standard output!\n", false, false,
+                     102400}),
+    [](const ::testing::TestParamInfo<WriteFailure>& info) { return info.param.name; });
+
+TEST_F(CompleteRun, PeekingAtTheConsoleWithHeadKeepsTheTraceWhole) {
+  // head leaves after the first line, and the program must not be killed by the closed
+  // pipe. Whether a console write fails depends on how soon head leaves (the pipe holds
+  // all 32 lines), so the program ends with 0 and nothing said, or -1 with the message.
+  const TempFolder folder;
+  const auto o = run_shell(
+      folder, std::string("{ '") + BALLDROP_EXE + "'; echo \"status $?\" >&2; } | head -1");
+  EXPECT_EQ(o.out, std::string(terminal_line) + "\n");
+  EXPECT_TRUE(o.err == "status 0\n" || o.err == std::string(console_failed) + "status 255\n")
+      << o.err;
+  EXPECT_TRUE(read_file(folder.work() + "/trace.csv") == run_->trace);
 }
 
 // Ways in which trace.csv cannot be created, as shell text run in the working folder.

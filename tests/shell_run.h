@@ -50,13 +50,16 @@ struct ShellOutcome {
   std::string err;
 };
 
-// Runs shell text in the folder's working folder; its standard output and error are kept
-// beside that folder, so they survive the working folder's removal.
+// Runs bash text in the folder's working folder (bash, so that ulimit -f counts blocks of
+// 1024 bytes on every system); its standard output and error are kept beside that folder,
+// so they survive the working folder's removal.
 inline ShellOutcome run_shell(const TempFolder& folder, const std::string& command) {
+  const std::string script = folder.base() + "/command.sh";
   const std::string out = folder.base() + "/stdout";
   const std::string err = folder.base() + "/stderr";
+  std::ofstream(script) << command << "\n";
   const std::string cmd =
-      "cd '" + folder.work() + "' && (" + command + ") >'" + out + "' 2>'" + err + "'";
+      "cd '" + folder.work() + "' && bash '" + script + "' >'" + out + "' 2>'" + err + "'";
   const int raw = std::system(cmd.c_str());
   return ShellOutcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
 }

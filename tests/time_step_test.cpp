@@ -8,7 +8,6 @@
 #include <ostream>
 #include <vector>
 
-#include "app/run.h"
 #include "sim/ball_model.h"
 
 namespace balldrop {
@@ -233,6 +232,24 @@ TEST(FloatingPoint, EachOperationIsRoundedToDoubleOnItsOwn) {
   EXPECT_EQ(s.x, 0.0);
 }
 
+TEST(Simulate, StartsLeapfrogThenOutputsEveryStepInOrder) {
+  const BallModel b = make_ball_model();
+  SimState s = initial_state(b);
+  int next = 0;
+  simulate(s, b, [&](int ts, const SimState& row) {
+    if (ts != next++) ADD_FAILURE() << "step " << ts << " where " << next - 1 << " was due";
+    // Step 0 sees the back half-step, and the energies of the state it is shown.
+    if (ts == 0) {
+      EXPECT_EQ(row.v_y, -0.5 * b.g * b.dt);
+      EXPECT_EQ(row.KE, 0.5 * b.m * row.v_y * row.v_y);
+      EXPECT_EQ(row.PE, b.m * 9.81 * 10000.0);
+    }
+  });
+  EXPECT_EQ(next, 30000);
+  // The last advance has run: the state is at t = 30000*dt.
+  EXPECT_NEAR(s.x, 30000 * 0.05, 1e-9);
+}
+
 // The whole run, in process: the state of every row (after the reflection, before the
 // advance), recorded once for all the invariant tests below.
 class WholeRun : public ::testing::Test {
@@ -240,14 +257,8 @@ class WholeRun : public ::testing::Test {
   static void SetUpTestSuite() {
     model_ = make_ball_model();
     SimState s = initial_state(model_);
-    start_leapfrog(s, model_);
     rows_.reserve(step_count);
-    for (int ts = 0; ts < step_count; ++ts) {
-      compute_energies(s, model_);
-      reflect_at_ground(s);
-      rows_.push_back(s);
-      advance(s, model_, ts);
-    }
+    simulate(s, model_, [](int, const SimState& row) { rows_.push_back(row); });
   }
   // First row whose state shows a reflection (velocity turned upward), after row 0.
   static int first_bounce_row(double SimState::*v) {
