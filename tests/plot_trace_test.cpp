@@ -2,11 +2,16 @@
 // no trace to read.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "shell_run.h"
+#include "sim/ball_model.h"
 
 namespace {
 
@@ -51,6 +56,84 @@ TEST(PlotTrace, DrawsTheTraceOfARunAsALargePng) {
   const PngSize size = png_size(read_file(folder.work() + "/trace.png"));
   EXPECT_GE(size.width, 1200u);
   EXPECT_GE(size.height, 900u);
+}
+
+// The trace's columns by name, each as numbers in row order.
+std::map<std::string, std::vector<double>> read_columns(const std::string& csv) {
+  std::istringstream in(csv);
+  std::string line, name;
+  std::getline(in, line);
+  std::vector<std::string> names;
+  for (std::istringstream header(line); std::getline(header, name, ',');) names.push_back(name);
+  std::map<std::string, std::vector<double>> columns;
+  while (std::getline(in, line)) {
+    std::istringstream row(line);
+    std::string field;
+    for (const std::string& n : names) {
+      std::getline(row, field, ',');
+      columns[n].push_back(std::stod(field));
+    }
+  }
+  return columns;
+}
+
+// The number that follows `label` in the script's output, and the time after its "t = ".
+struct Figure {
+  double value = NAN;
+  double t = NAN;
+};
+
+Figure figure_after(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  if (at == std::string::npos) return {};
+  const std::size_t t_at = text.find("t = ", at);
+  return {std::stod(text.substr(at + label.size())), std::stod(text.substr(t_at + 4))};
+}
+
+TEST(PlotTrace, DerivesTheDragErrorAndTheEnergyBudgetFromAnyFolder) {
+  SKIP_WITHOUT_GNUPLOT();
+  const TempFolder folder;
+  ASSERT_EQ(run_shell(folder, std::string("'") + BALLDROP_EXE + "'").status, 0);
+  // From the folder above the trace: nothing is found relative to the working folder.
+  const auto plot = run_shell(
+      folder, std::string("cd .. && gnuplot -c '") + PLOT_SCRIPT + "' work/trace.csv work/p.png");
+  ASSERT_EQ(plot.status, 0) << plot.err;
+  EXPECT_NE(plot.err.find("wrote work/p.png"), std::string::npos) << plot.err;
+  EXPECT_GE(png_size(read_file(folder.work() + "/p.png")).width, 1200u);
+
+  // The same two figures, computed here from the trace with the program's own model.
+  auto c = read_columns(read_file(folder.work() + "/trace.csv"));
+  const std::vector<double>&t = c["t"], &y = c["y"], &v = c["v_y"], &E = c["E_tot"];
+  ASSERT_EQ(t.size(), 30000u);
+  const balldrop::BallModel b = balldrop::make_ball_model();
+  // The drag ball against y(t) = h0 - v_t^2/|g| ln cosh(|g| t/v_t), before the first row
+  // after row 0 whose velocity points up (the ground contact).
+  Figure dy{0.0, NAN};
+  for (std::size_t n = 0; n < t.size() && !(n > 0 && v[n] > 0); ++n) {
+    const double exact =
+        b.h0 - b.v_term * b.v_term / 9.81 * std::log(std::cosh(9.81 * t[n] / b.v_term));
+    if (std::fabs(y[n] - exact) > dy.value) dy = {std::fabs(y[n] - exact), t[n]};
+  }
+  // E_tot plus the drag's work m*k*|v|^3*dt over the rows before, against E_tot of row 0.
+  Figure budget{0.0, NAN};
+  double work = 0.0;
+  for (std::size_t n = 0; n < t.size(); ++n) {
+    const double residual = std::fabs(E[n] + work - E[0]) / E[0];
+    if (residual > budget.value) budget = {residual, t[n]};
+    work += b.m * b.k * std::pow(std::fabs(v[n]), 3) * b.dt;
+  }
+  // The script prints 6 decimals of the metres and 7 digits of the fraction.
+  const Figure script_dy = figure_after(plot.err, "largest |y - y_exact|: ");
+  const Figure script_budget = figure_after(plot.err, "largest energy-budget residual: ");
+  EXPECT_NEAR(script_dy.value, dy.value, 1e-6) << plot.err;
+  EXPECT_DOUBLE_EQ(script_dy.t, dy.t) << plot.err;
+  EXPECT_NEAR(script_budget.value, budget.value, 1e-6 * budget.value) << plot.err;
+  EXPECT_DOUBLE_EQ(script_budget.t, budget.t) << plot.err;
+  // What the figures say of the run: the scheme's explicit drag makes the ball fall about
+  // a quarter of a metre ahead of the closed form, and the budget closes to about 0.01 %.
+  EXPECT_GT(dy.value, 0.2);
+  EXPECT_LT(dy.value, 0.3);
+  EXPECT_LT(budget.value, 1e-4);
 }
 
 // Traces that cannot be read, made by shell text in the working folder.

@@ -28,23 +28,62 @@ if (!exists("T_records") || T_records == 0) {
   exit status 1
 }
 
-# The terminal speed, computed here from the program's constants in the same way
-# (mass of an aluminium ball of radius 0.25 m, drag 0.6125*0.47*A/m, |g| = 9.81).
+# The model, computed here from the program's constants in the same way: an aluminium
+# ball (2700 kg/m^3) of radius 0.25 m, drag factor k = 0.6125*0.47*A/m (half the density
+# of air, drag coefficient of a sphere), |g| = 9.81, h0 = 10000 m, dt = 0.005 s.
 r = 0.25
 m = 4.0 / 3.0 * pi * r * r * r * 2700
 A = pi * r * r
 k = 0.6125 / m * 0.47 * A
 v_term = sqrt(9.81 / k)
+h0 = 10000.0
+dt = 0.005
 
-set terminal pngcairo size 1400, 1800 font ",11" noenhanced
+# The fall with drag from rest has a closed form: v(t) = -v_term*tanh(9.81*t/v_term) and
+# y(t) = h0 - v_term^2/9.81 * ln cosh(9.81*t/v_term), until the ground.
+y_exact(t) = h0 - v_term**2 / 9.81 * log(cosh(9.81 * t / v_term))
+
+# One pass over the rows, in order, for what the columns cannot show:
+# - dy[n]: the drag ball's y - y_exact(t), until its first ground contact (the first row
+#   after row 0 whose v_y points up), NaN from there on;
+# - W[n]: the work done by drag before row n, sum of m*k*|v_y|^3*dt over the rows before
+#   it (the drag force m*k*v^2 over the distance |v|*dt of each step);
+# - res[n]: the energy budget (E_tot + W - E_tot of row 0) as a fraction of the start
+#   energy. It closes up to the first-order error of the scheme, the half step between
+#   KE's velocity and PE's height, and the trace's 6 digits.
+N = int(T_records)
+array dy[N]
+array W[N]
+array res[N]
+work = 0.0
+contact = 0
+E0 = NaN
+dy_max = 0.0
+dy_t = NaN
+res_max = 0.0
+res_t = NaN
+budget_row(n, t, y, v, E) = (E0 = (n == 0) ? E : E0, \
+    res[n + 1] = (E + work - E0) / E0, W[n + 1] = work, \
+    res_t = (abs(res[n + 1]) > abs(res_max)) ? t : res_t, \
+    res_max = (abs(res[n + 1]) > abs(res_max)) ? res[n + 1] : res_max, \
+    work = work + m * k * abs(v)**3 * dt, \
+    contact = contact || (n > 0 && v > 0), \
+    dy[n + 1] = contact ? NaN : y - y_exact(t), \
+    dy_t = (!contact && abs(dy[n + 1]) > abs(dy_max)) ? t : dy_t, \
+    dy_max = (!contact && abs(dy[n + 1]) > abs(dy_max)) ? dy[n + 1] : dy_max, \
+    t)
+stats TRACE using (budget_row(int($0), column("t"), column("y"), column("v_y"), column("E_tot"))) \
+    nooutput name "B"
+
+set terminal pngcairo size 1400, 2200 font ",11" noenhanced
 set output OUT
 
-set multiplot layout 4, 1 title sprintf("balldrop trace: %s", TRACE) font ",14"
+set multiplot layout 5, 1 title sprintf("balldrop trace: %s", TRACE) font ",14"
 set grid
 set key outside right top
 set xrange [T_min:T_max]
 set lmargin 12
-set rmargin 30
+set rmargin 34
 set xlabel "t (s)"
 
 set title "Heights: drag against no drag against closed form"
@@ -53,7 +92,7 @@ plot TRACE using "t":"y" with lines lw 2 title "y (drag)", \
      "" using "t":"y_nodrag" with lines lw 2 title "y_nodrag", \
      "" using "t":"ay" with lines lc "black" lw 1.5 dt 2 title "ay (closed form)"
 
-set title sprintf("Vertical velocities, with the terminal speed +-v_term = +-%.3f m/s", v_term)
+set title sprintf("Vertical velocities, with the terminal speed +-v_term = +-%.3f m/s (dotted)", v_term)
 set ylabel "velocity (m/s)"
 plot TRACE using "t":"v_y" with lines lw 2 title "v_y (drag)", \
      "" using "t":"vy_nodrag" with lines lw 2 title "vy_nodrag", \
@@ -62,17 +101,21 @@ plot TRACE using "t":"v_y" with lines lw 2 title "v_y (drag)", \
      v_term with lines lc "red" dt 3 title "+v_term", \
      -v_term with lines lc "red" dt 3 title "-v_term"
 
-set title "Energies of the ball with drag"
+set title "Energies of the ball with drag, and the work done by drag"
 set ylabel "energy (MJ)"
 plot TRACE using "t":(column("KE") / 1e6) with lines lw 2 title "KE", \
      "" using "t":(column("PE") / 1e6) with lines lw 2 title "PE", \
-     "" using "t":(column("E_tot") / 1e6) with lines lw 2 title "E_tot"
+     "" using "t":(column("E_tot") / 1e6) with lines lw 2 title "E_tot", \
+     "" using "t":(W[int($0) + 1] / 1e6) with lines lw 2 title "W_drag (so far)", \
+     "" using "t":((column("E_tot") + W[int($0) + 1]) / 1e6) with lines lc "black" lw 1.5 dt 2 \
+        title "E_tot + W_drag"
 
-# The closed form is one row behind: y_nodrag of row n pairs with ay of row n + 1, from
-# the first row until the twin's first reflection (the first row after row 0 in which
-# vy_nodrag points up). Each row is paired with the one before it as it is read.
-set title "Integration against closed form: y_nodrag(row n) - ay(row n + 1), up to the twin's first bounce\n" . \
-          "(the trace keeps 6 significant digits: agreement shows only to the last printed digit, about 0.01 m near 10 km)"
+# The closed form of the twin is one row behind: y_nodrag of row n pairs with ay of row
+# n + 1, from the first row until the twin's first reflection (the first row after row 0
+# in which vy_nodrag points up). Each row is paired with the one before it as it is read.
+set title sprintf("Integration against closed form, up to the first ground contact: the drag ball's first-order error\n" . \
+          "(largest %.3f m at t = %.3f s), and the twin, exact up to the trace's 6 digits (about 0.01 m near 10 km)", \
+          dy_max, dy_t)
 set ylabel "difference (m)"
 # pair_step is evaluated first in each row (gnuplot reads the using columns in order): it
 # forms the difference of the pair that this row closes and returns the time of row n.
@@ -84,9 +127,17 @@ pair_step(t, y, vy, ay) = (d = bounced ? NaN : prev_y - ay, \
                            t_n = prev_t, \
                            bounced = bounced || (vy > 0 && t > 0), \
                            prev_y = y, prev_t = t, t_n)
-plot TRACE using (pair_step(column("t"), column("y_nodrag"), column("vy_nodrag"), column("ay"))):(d) \
-       with points pt 7 ps 0.4 title "y_nodrag - ay"
+plot TRACE using "t":(dy[int($0) + 1]) with lines lw 2 title "y - y_exact(t) (drag)", \
+     "" using (pair_step(column("t"), column("y_nodrag"), column("vy_nodrag"), column("ay"))):(d) \
+       with points pt 7 ps 0.4 title "y_nodrag(n) - ay(n + 1)"
+
+set title sprintf("Energy budget: (E_tot + W_drag - E_0) / E_0, largest %.4f %% at t = %.3f s", \
+          100 * res_max, res_t)
+set ylabel "residual (% of E_0)"
+plot TRACE using "t":(100 * res[int($0) + 1]) with lines lw 2 title "budget residual"
 
 unset multiplot
 set output
+print sprintf("largest |y - y_exact|: %.6f m at t = %.3f s", abs(dy_max), dy_t)
+print sprintf("largest energy-budget residual: %.6e of the start energy at t = %.3f s", abs(res_max), res_t)
 print sprintf("wrote %s", OUT)
