@@ -28,6 +28,13 @@ void ignore_write_signals() {
 
 }  // namespace
 
+void report_step(std::ostream& out, int ts, const BallModel& model, const SimState& state) {
+  write_trace_row(out, ts, model, state);
+  if (progress_due(ts)) {
+    print_progress(ts, state);
+  }
+}
+
 int run() {
   ignore_write_signals();
 
@@ -42,12 +49,7 @@ int run() {
     return -1;
   }
 
-  simulate(state, model, [&](int ts, const SimState& s) {
-    write_trace_row(out, ts, model, s);
-    if (progress_due(ts)) {
-      print_progress(ts, s);
-    }
-  });
+  simulate(state, model, [&](int ts, const SimState& s) { report_step(out, ts, model, s); });
 
   // A full disk may only show when the buffer is flushed at close, and a console that
   // cannot be written (a full disk, a closed pipe) only in the stream's state: check

@@ -1,6 +1,7 @@
 // The trace file: a header and one comma-separated row of 13 numbers per step.
 #include "app/trace_file.h"
 
+#include <fstream>
 #include <ostream>
 
 namespace balldrop {

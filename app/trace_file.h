@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstddef>
-#include <fstream>
 #include <iosfwd>
 
 #include "app/format_number.h"
@@ -16,6 +15,15 @@ inline constexpr char trace_name[] = "trace.csv";
 inline constexpr char trace_header[] =
     "t,y,v_y,y_nodrag,vy_nodrag,avyh,x,v_x,KE,PE,E_tot,ay,av_y\n";
 inline constexpr int trace_columns = 13;
+
+// The number of comma-separated names in a header line.
+constexpr int header_columns(const char* header) {
+  int n = 1;
+  for (; *header != '\0'; ++header) n += (*header == ',');
+  return n;
+}
+static_assert(header_columns(trace_header) == trace_columns,
+              "the trace header names one column per number of a row");
 // Room for one row: 13 numbers, 12 commas and the newline.
 inline constexpr std::size_t trace_row_max = trace_columns * (number_max + 1);
 

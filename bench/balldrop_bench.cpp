@@ -139,23 +139,18 @@ BENCHMARK(BM_trace_row)->ComputeStatistics("min", fastest);
 void BM_trace_row_stream(benchmark::State& st) { trace_row_case<write_trace_row_stream>(st); }
 BENCHMARK(BM_trace_row_stream)->ComputeStatistics("min", fastest);
 
-void BM_advance(benchmark::State& st) {
+// The program's step sequence over the whole drop, with an output that does nothing but
+// keep the state it is shown: the cost of the physics alone, per step.
+void BM_simulate(benchmark::State& st) {
   const BallModel model = make_ball_model();
-  SimState s = initial_state(model);
-  start_leapfrog(s, model);
-  int ts = 0;
   for (auto _ : st) {
-    advance(s, model, ts);
+    SimState s = initial_state(model);
+    simulate(s, model, [](int, const SimState& row) { benchmark::DoNotOptimize(row); });
     benchmark::DoNotOptimize(s);
-    if (++ts == step_count) {
-      ts = 0;
-      s = initial_state(model);
-      start_leapfrog(s, model);
-    }
   }
-  st.SetItemsProcessed(st.iterations());
+  st.SetItemsProcessed(st.iterations() * step_count);
 }
-BENCHMARK(BM_advance)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_simulate)->ComputeStatistics("min", fastest);
 
 // The whole program run: 30000 steps, trace file and console lines.
 void BM_run(benchmark::State& st) {

@@ -1,5 +1,5 @@
-// The steps allocate nothing: every number is formatted into a stack buffer and handed
-// to the streams' own buffers.
+// The steps allocate nothing: the run's own output of each step formats every number into
+// a stack buffer and hands it to the streams' own buffers.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,8 +8,7 @@
 #include <iostream>
 #include <new>
 
-#include "app/console_report.h"
-#include "app/trace_file.h"
+#include "app/run.h"
 #include "sim/ball_model.h"
 #include "sim/time_step.h"
 
@@ -49,8 +48,7 @@ TEST(Allocation, StepsWithTheirOutputsAllocateNothing) {
   ASSERT_GT(before, 0);  // the counter is live: the test framework has allocated
   int steps = 0;
   simulate(state, model, [&](int ts, const SimState& s) {
-    write_trace_row(sink, ts, model, s);
-    if (progress_due(ts)) print_progress(ts, s);
+    report_step(sink, ts, model, s);
     ++steps;
   });
   const long during = allocations.load() - before;

@@ -15,9 +15,9 @@
 
 namespace {
 
-using balldrop::testing::read_file;
-using balldrop::testing::run_shell;
-using balldrop::testing::TempFolder;
+using balldrop::test_shell::read_file;
+using balldrop::test_shell::run_shell;
+using balldrop::test_shell::TempFolder;
 
 bool have_gnuplot() { return std::system("command -v gnuplot >/dev/null 2>&1") == 0; }
 

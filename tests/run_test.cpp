@@ -2,6 +2,7 @@
 // exit status and the failure paths.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,9 +11,9 @@
 
 namespace {
 
-using balldrop::testing::read_file;
-using balldrop::testing::run_shell;
-using balldrop::testing::TempFolder;
+using balldrop::test_shell::read_file;
+using balldrop::test_shell::run_shell;
+using balldrop::test_shell::TempFolder;
 
 std::vector<std::string> split(const std::string& text, char sep) {
   std::vector<std::string> parts;
@@ -65,16 +66,16 @@ enum Column { t, y, v_y, y_nodrag, vy_nodrag, avyh, x, v_x, KE, PE, E_tot, ay, a
 class CompleteRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    run_ = new Outcome(run_program());
+    run_ = std::make_unique<Outcome>(run_program());
     const std::vector<std::string> lines = split(run_->trace, '\n');
-    rows_ = new std::vector<std::vector<std::string>>();
+    rows_ = std::make_unique<std::vector<std::vector<std::string>>>();
     for (std::size_t i = 1; i < lines.size(); ++i) rows_->push_back(split(lines[i], ','));
-    console_ = new std::vector<std::string>(split(run_->out, '\n'));
+    console_ = std::make_unique<std::vector<std::string>>(split(run_->out, '\n'));
   }
   static void TearDownTestSuite() {
-    delete run_;
-    delete rows_;
-    delete console_;
+    run_.reset();
+    rows_.reset();
+    console_.reset();
   }
   // Checked indexing: a malformed trace fails the test instead of crashing the binary.
   static const std::string& cell(std::size_t row, Column c) { return rows_->at(row).at(c); }
@@ -87,14 +88,14 @@ class CompleteRun : public ::testing::Test {
     return 0;
   }
 
-  static Outcome* run_;
-  static std::vector<std::vector<std::string>>* rows_;
-  static std::vector<std::string>* console_;
+  static std::unique_ptr<Outcome> run_;
+  static std::unique_ptr<std::vector<std::vector<std::string>>> rows_;
+  static std::unique_ptr<std::vector<std::string>> console_;
 };
 
-Outcome* CompleteRun::run_;
-std::vector<std::vector<std::string>>* CompleteRun::rows_;
-std::vector<std::string>* CompleteRun::console_;
+std::unique_ptr<Outcome> CompleteRun::run_;
+std::unique_ptr<std::vector<std::vector<std::string>>> CompleteRun::rows_;
+std::unique_ptr<std::vector<std::string>> CompleteRun::console_;
 
 TEST_F(CompleteRun, WritesHeaderAndOneRowOf13NumbersPerStep) {
   EXPECT_EQ(run_->status, 0);

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-namespace balldrop::testing {
+namespace balldrop::test_shell {
 
 // The content of a regular file; empty for anything else (a folder, /dev/full).
 inline std::string read_file(const std::string& path) {
@@ -64,4 +64,4 @@ inline ShellOutcome run_shell(const TempFolder& folder, const std::string& comma
   return ShellOutcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
 }
 
-}  // namespace balldrop::testing
+}  // namespace balldrop::test_shell

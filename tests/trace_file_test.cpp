@@ -12,7 +12,7 @@
 namespace balldrop {
 namespace {
 
-using balldrop::testing::TempFolder;
+using balldrop::test_shell::TempFolder;
 
 TEST(CloseTrace, ReportsAFailureThatShowsOnlyAtTheFlush) {
   // /dev/full takes every byte into the stream's buffer and fails only when the buffer is
@@ -33,7 +33,7 @@ TEST(CloseTrace, ReportsSuccessWhenEverythingReachedTheFile) {
   std::ofstream out(path);
   out.write(trace_header, sizeof trace_header - 1);
   EXPECT_TRUE(close_trace(out));
-  EXPECT_EQ(balldrop::testing::read_file(path), trace_header);
+  EXPECT_EQ(balldrop::test_shell::read_file(path), trace_header);
 }
 
 }  // namespace

@@ -15,8 +15,13 @@ max_run_per_to_chars=1.10
 max_run_per_stream=0.21
 
 # One iteration of each case: under callgrind the shortest minimum time gives exactly one.
-valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$bench" \
-  --benchmark_filter='^BM_run' --benchmark_min_time=0.000001 >"$work/bench.txt" 2>/dev/null
+# valgrind's and the benchmark's own messages are kept, and shown when the count fails.
+if ! valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$bench" \
+  --benchmark_filter='^BM_run' --benchmark_min_time=0.000001 >"$work/bench.txt" 2>"$work/bench.err"; then
+  echo "the benchmark failed under callgrind:" >&2
+  cat "$work/bench.txt" "$work/bench.err" >&2
+  exit 1
+fi
 if awk '/^BM_run/ && $(NF) != 1 { bad = 1 } END { exit !bad }' "$work/bench.txt"; then
   echo "a case ran more than one iteration; the counts below are not per run" >&2
   exit 1
