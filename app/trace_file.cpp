@@ -17,7 +17,7 @@ bool open_trace(std::ofstream& out) {
 
 std::array<double, trace_columns> trace_values(int ts, const BallModel& model,
                                                const SimState& state) {
-  return {static_cast<double>(ts) * model.dt,  // t
+  return {step_time(ts, model),  // t
           state.y,
           state.v_y,
           state.y_nodrag,

@@ -1,5 +1,10 @@
-// Refuses to compile the simulation where its doubles could not be rounded to double at
-// every operation, which the trace's bit-for-bit reproducibility rests on.
+// Two compile-time guards of the trace's bit-for-bit reproducibility, which rests on every
+// double operation being rounded to double on its own. They refuse the two builds that a
+// preprocessor can recognise: doubles evaluated in a wider format (the x87 unit) and
+// fast-math. Fused multiply-add, the third way to lose a rounding, leaves no trace in the
+// preprocessor: the build turns it off (-ffp-contract=off, a usage requirement of the
+// simulation library), and the step digest test catches it, in every build, where it is
+// on.
 #pragma once
 
 #include <cfloat>

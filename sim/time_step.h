@@ -26,6 +26,11 @@ struct SimState {
   double E_tot;      // KE + PE of the current step, J
 };
 
+// The simulated time of step ts: the step index converted to double, then times dt.
+inline double step_time(int ts, const BallModel& model) {
+  return static_cast<double>(ts) * model.dt;
+}
+
 // The state at rest at h0, before the back half-step.
 SimState initial_state(const BallModel& model);
 

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <ostream>
+#include <string>
 #include <vector>
 
+#include "rounding_probes.h"
 #include "sim/ball_model.h"
 
 namespace balldrop {
@@ -185,6 +188,81 @@ TEST(EnergyRelation, KeepsLastValueWhileTwinIsBelowGroundUnreflected) {
   EXPECT_EQ(s.avyh, -3.5);
 }
 
+// The energy relation at the ground: the twin, at h0 = y_land + 8 with g = -1 and dt = 1,
+// moves in one advance from y_land + 2 at -1 m/s to y_land at -2 m/s. At or above the
+// ground avyh = -sqrt(2*1*8) = -4; below it, still unreflected, avyh keeps its -3.5.
+struct LandingCase {
+  const char* name;
+  double y_land;
+  double avyh;
+};
+
+void PrintTo(const LandingCase& c, std::ostream* os) { *os << c.name; }
+
+class TwinLanding : public ::testing::TestWithParam<LandingCase> {};
+
+TEST_P(TwinLanding, EnergyRelationHoldsDownToTheGroundItself) {
+  const LandingCase& c = GetParam();
+  BallModel b = unit_fall();
+  b.h0 = c.y_land + 8.0;
+  SimState s = initial_state(b);
+  s.y_nodrag = c.y_land + 2.0;
+  s.vy_nodrag = -1.0;
+  s.avyh = -3.5;
+  advance(s, b, 0);
+  ASSERT_EQ(s.y_nodrag, c.y_land);
+  EXPECT_EQ(s.avyh, c.avyh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, TwinLanding,
+                         ::testing::Values(LandingCase{"ExactlyOnTheGround", 0.0, -4.0},
+                                           LandingCase{"JustAbove", 0.5, -4.0},
+                                           LandingCase{"JustBelow", -0.5, -3.5}),
+                         [](const ::testing::TestParamInfo<LandingCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The closed form near the ground, on models with g = -1 and dt = 1, so that
+// ay = h0 - ts^2/2 after the advance of step ts. The last positive height may lie below
+// one metre: the next advance still writes the one negative height, then 0 for good. A
+// height of exactly 0 counts as the ground.
+struct GroundCase {
+  const char* name;
+  double h0;
+  double ay[7];    // after the advances of steps 0 to 6
+  double av_y[7];  // g*dt*ts while ay was positive on entry, else 0
+};
+
+void PrintTo(const GroundCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosedFormNearGround : public ::testing::TestWithParam<GroundCase> {};
+
+TEST_P(ClosedFormNearGround, WritesOneNegativeHeightThenRests) {
+  const GroundCase& c = GetParam();
+  BallModel b = unit_fall();
+  b.h0 = c.h0;
+  SimState s = initial_state(b);
+  for (int ts = 0; ts < 7; ++ts) {
+    advance(s, b, ts);
+    EXPECT_EQ(s.ay, c.ay[ts]) << "after step " << ts;
+    EXPECT_EQ(s.av_y, c.av_y[ts]) << "after step " << ts;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, ClosedFormNearGround,
+    ::testing::Values(
+        // Last positive 0.5 m, then 5 - 8 = -3.
+        GroundCase{"HalfAMetre", 5.0, {5, 4.5, 3, 0.5, -3, 0, 0}, {0, -1, -2, -3, -4, 0, 0}},
+        // Last positive 0.25 m, then 12.75 - 18 = -5.25.
+        GroundCase{"AQuarterMetre",
+                   12.75,
+                   {12.75, 12.25, 10.75, 8.25, 4.75, 0.25, -5.25},
+                   {0, -1, -2, -3, -4, -5, -6}},
+        // 4.5 - 9/2 = 0 exactly: on the ground, so no negative height follows.
+        GroundCase{"ExactlyZero", 4.5, {4.5, 4, 2.5, 0, 0, 0, 0}, {0, -1, -2, -3, 0, 0, 0}}),
+    [](const ::testing::TestParamInfo<GroundCase>& info) { return std::string(info.param.name); });
+
 TEST(ClosedForm, UsesTimeOfRowJustWritten) {
   const BallModel b = unit_fall();
   SimState s = initial_state(b);
@@ -231,6 +309,33 @@ TEST(FloatingPoint, EachOperationIsRoundedToDoubleOnItsOwn) {
   advance(s, m, 0);
   EXPECT_EQ(s.x, 0.0);
 }
+
+}  // namespace
+}  // namespace balldrop
+
+namespace balldrop::rounding_probes {
+void PrintTo(const Probe& p, std::ostream* os) { *os << p.name; }
+}  // namespace balldrop::rounding_probes
+
+namespace balldrop {
+namespace {
+
+// Every sum of a product in the compiled step, each with operands for which a fused
+// multiply-add would give another result.
+class Rounding : public ::testing::TestWithParam<rounding_probes::Probe> {};
+
+TEST_P(Rounding, EverySumOfAProductInTheStepIsRoundedTwice) {
+  EXPECT_EQ(rounding_probes::probe_result(GetParam()), 0.0) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Probes, Rounding, ::testing::ValuesIn(rounding_probes::probes),
+                         [](const ::testing::TestParamInfo<rounding_probes::Probe>& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c != '\0'; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           }
+                           return name;
+                         });
 
 TEST(Simulate, StartsLeapfrogThenOutputsEveryStepInOrder) {
   const BallModel b = make_ball_model();
