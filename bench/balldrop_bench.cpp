@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/convergence.h"
 #include "app/format_number.h"
 #include "app/run.h"
 #include "app/trace_file.h"
@@ -35,7 +36,7 @@ const Recorded& recorded() {
     Recorded rec;
     rec.model = make_ball_model();
     SimState s = initial_state(rec.model);
-    simulate(s, rec.model, [&](int ts, const SimState& row) {
+    simulate(s, rec.model, step_count, [&](int ts, const SimState& row) {
       rec.states.push_back(row);
       const auto v = trace_values(ts, rec.model, row);
       rec.values.insert(rec.values.end(), v.begin(), v.end());
@@ -61,7 +62,7 @@ int run_stream() {
   std::ofstream out(trace_name);
   if (!out) return -1;
   out << trace_header;
-  simulate(state, model,
+  simulate(state, model, step_count,
            [&](int ts, const SimState& s) { write_trace_row_stream(out, ts, model, s); });
   out.close();
   return out ? 0 : -1;
@@ -145,12 +146,22 @@ void BM_simulate(benchmark::State& st) {
   const BallModel model = make_ball_model();
   for (auto _ : st) {
     SimState s = initial_state(model);
-    simulate(s, model, [](int, const SimState& row) { benchmark::DoNotOptimize(row); });
+    simulate(s, model, step_count, [](int, const SimState& row) { benchmark::DoNotOptimize(row); });
     benchmark::DoNotOptimize(s);
   }
   st.SetItemsProcessed(st.iterations() * step_count);
 }
 BENCHMARK(BM_simulate)->ComputeStatistics("min", fastest);
+
+// The convergence study's seven runs, 0.02 s down to 0.0003125 s (945 000 steps in all),
+// without its output: the cost of balldrop-convergence, which should take well under a
+// second.
+void BM_convergence_study(benchmark::State& st) {
+  for (auto _ : st) {
+    for (double dt : study_dts) benchmark::DoNotOptimize(study_row(dt));
+  }
+}
+BENCHMARK(BM_convergence_study)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
 
 // The whole program run: 30000 steps, trace file and console lines.
 void BM_run(benchmark::State& st) {

@@ -27,7 +27,8 @@ BallModel make_ball_model() {
   b.A = pi * b.r * b.r;
   // Drag force 1/2*rho_air*c_w*A*v^2 divided by the mass, as ((half_rho_air / m) * c_w) * A.
   b.k = half_rho_air / b.m * c_w * b.A;
-  // k*v^2 = |g| at terminal speed.
+  // k*v^2 = |g| at terminal speed. Gravity is held once, in g; its magnitude -g is exact.
+  const double g_abs = -b.g;
   b.v_term = std::sqrt(g_abs / b.k);
   return b;
 }

@@ -18,9 +18,6 @@ struct BallModel {
   double v_term;  // terminal speed, m/s: where k*v^2 equals |g|
 };
 
-// |g| as a positive number, used where a positive acceleration is needed (v_term, PE).
-inline constexpr double g_abs = 9.81;
-
 BallModel make_ball_model();
 
 }  // namespace balldrop

@@ -34,6 +34,7 @@ void start_leapfrog(SimState& state, const BallModel& model) {
 void compute_energies(SimState& state, const BallModel& model) {
   // KE uses the half-step velocity; PE the height before mirroring, so it is zero or
   // negative in the step in which the ball is reflected.
+  const double g_abs = -model.g;  // |g|: the negation is exact
   state.KE = 0.5 * model.m * state.v_y * state.v_y;
   state.PE = model.m * g_abs * state.y;
   state.E_tot = state.KE + state.PE;

@@ -49,15 +49,16 @@ void reflect_at_ground(SimState& state);
 // to t_{n+1/2}, heights from t_n to t_{n+1}; the closed form is evaluated at t_n.
 void advance(SimState& state, const BallModel& model, int ts);
 
-// The whole drop: the back half-step, then for each step ts from 0 below step_count the
-// energies (taken before the reflection, so PE is zero or negative in a reflection row),
-// the reflection, output(ts, state) and the advance. output sees the state of step ts
-// after its reflection and before its advance: heights at ts*dt, velocities half a step
-// behind. It is the caller's; this function does no I/O and allocates nothing.
+// The whole drop over the given number of steps (the program runs step_count): the back
+// half-step, then for each step ts from 0 below steps the energies (taken before the
+// reflection, so PE is zero or negative in a reflection row), the reflection,
+// output(ts, state) and the advance. output sees the state of step ts after its
+// reflection and before its advance: heights at ts*dt, velocities half a step behind. It
+// is the caller's; this function does no I/O and allocates nothing.
 template <typename StepOutput>
-void simulate(SimState& state, const BallModel& model, StepOutput&& output) {
+void simulate(SimState& state, const BallModel& model, int steps, StepOutput&& output) {
   start_leapfrog(state, model);
-  for (int ts = 0; ts < step_count; ++ts) {
+  for (int ts = 0; ts < steps; ++ts) {
     compute_energies(state, model);
     reflect_at_ground(state);
     output(ts, static_cast<const SimState&>(state));

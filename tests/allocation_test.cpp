@@ -8,6 +8,7 @@
 #include <iostream>
 #include <new>
 
+#include "app/convergence.h"
 #include "app/run.h"
 #include "sim/ball_model.h"
 #include "sim/time_step.h"
@@ -47,7 +48,7 @@ TEST(Allocation, StepsWithTheirOutputsAllocateNothing) {
   const long before = allocations.load();
   ASSERT_GT(before, 0);  // the counter is live: the test framework has allocated
   int steps = 0;
-  simulate(state, model, [&](int ts, const SimState& s) {
+  simulate(state, model, step_count, [&](int ts, const SimState& s) {
     report_step(sink, ts, model, s);
     ++steps;
   });
@@ -55,6 +56,14 @@ TEST(Allocation, StepsWithTheirOutputsAllocateNothing) {
   std::cout.rdbuf(console);
   EXPECT_EQ(steps, 30000);
   EXPECT_EQ(during, 0);
+}
+
+TEST(Allocation, TheConvergenceStudyAllocatesNothing) {
+  const long before = allocations.load();
+  double sink = 0.0;
+  for (double dt : study_dts) sink += study_row(dt).err_y_40;
+  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_LT(sink, 0.0);
 }
 
 }  // namespace

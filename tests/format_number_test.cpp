@@ -103,7 +103,7 @@ TEST(TraceRow, MatchesStreamFormattingOverTheWholeRun) {
   std::ostringstream stream;
   char buf[trace_row_max];
   int mismatches = 0;
-  simulate(state, model, [&](int ts, const SimState& s) {
+  simulate(state, model, step_count, [&](int ts, const SimState& s) {
     const auto values = trace_values(ts, model, s);
     stream.str("");
     for (int i = 0; i < trace_columns; ++i) {

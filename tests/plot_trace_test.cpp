@@ -177,4 +177,21 @@ TEST(PlotTrace, RefusesAnOutputNameThatWouldRunACommand) {
   EXPECT_FALSE(std::filesystem::exists(folder.work() + "/ran"));
 }
 
+TEST(PlotConvergence, DrawsTheStudyAndRefusesWhatItCannotRead) {
+  SKIP_WITHOUT_GNUPLOT();
+  const TempFolder folder;
+  ASSERT_EQ(run_shell(folder, std::string("'") + CONVERGENCE_EXE + "'").status, 0);
+  const auto plot = run_shell(folder, std::string("gnuplot -c '") + PLOT_CONVERGENCE_SCRIPT + "'");
+  ASSERT_EQ(plot.status, 0) << plot.err;
+  EXPECT_GE(png_size(read_file(folder.work() + "/convergence.png")).width, 800u);
+  for (const char* bad : {"missing.csv", "<touch ran"}) {
+    const auto refused = run_shell(
+        folder, std::string("gnuplot -c '") + PLOT_CONVERGENCE_SCRIPT + "' '" + bad + "' out.png");
+    EXPECT_NE(refused.status, 0) << bad;
+    EXPECT_NE(refused.err.find(bad), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.work() + "/out.png")) << bad;
+    EXPECT_FALSE(std::filesystem::exists(folder.work() + "/ran")) << bad;
+  }
+}
+
 }  // namespace

@@ -59,7 +59,7 @@ Digest digest_run() {
   Digest d;
   const BallModel model = make_ball_model();
   SimState state = initial_state(model);
-  simulate(state, model, [&](int ts, const SimState& s) {
+  simulate(state, model, step_count, [&](int ts, const SimState& s) {
     const double values[field_count - 1] = {step_time(ts, model),
                                             s.y,
                                             s.v_y,

@@ -341,7 +341,7 @@ TEST(Simulate, StartsLeapfrogThenOutputsEveryStepInOrder) {
   const BallModel b = make_ball_model();
   SimState s = initial_state(b);
   int next = 0;
-  simulate(s, b, [&](int ts, const SimState& row) {
+  simulate(s, b, step_count, [&](int ts, const SimState& row) {
     if (ts != next++) ADD_FAILURE() << "step " << ts << " where " << next - 1 << " was due";
     // Step 0 sees the back half-step, and the energies of the state it is shown.
     if (ts == 0) {
@@ -363,7 +363,7 @@ class WholeRun : public ::testing::Test {
     model_ = make_ball_model();
     SimState s = initial_state(model_);
     rows_.reserve(step_count);
-    simulate(s, model_, [](int, const SimState& row) { rows_.push_back(row); });
+    simulate(s, model_, step_count, [](int, const SimState& row) { rows_.push_back(row); });
   }
   // First row whose state shows a reflection (velocity turned upward), after row 0.
   static int first_bounce_row(double SimState::*v) {

@@ -1,0 +1,62 @@
+# Plots balldrop-convergence's study: each error against the time step on log-log axes,
+# with reference slopes 1 and 2 through the coarsest run's drag error. A first-order
+# error falls along slope 1 as dt is halved; the drag-free twin's is rounding only.
+#   gnuplot -c tools/plot_convergence.gp [STUDY] [OUT]   (defaults convergence.csv and convergence.png)
+
+STUDY = (ARGC >= 1) ? ARG1 : "convergence.csv"
+OUT = (ARGC >= 2) ? ARG2 : "convergence.png"
+
+# gnuplot runs a data file name that starts with "<", and an output name that starts with
+# "|", as shell commands. The arguments name files only: refuse both forms.
+if (STUDY[1:1] eq "<") {
+  print sprintf("plot_convergence: %s is not a file name (a leading < would run a command)", STUDY)
+  exit status 1
+}
+if (OUT[1:1] eq "|") {
+  print sprintf("plot_convergence: %s is not a file name (a leading | would run a command)", OUT)
+  exit status 1
+}
+
+set datafile separator comma
+set datafile columnheaders
+
+# Read the study once before the output is opened: a missing or empty file stops the
+# script here with status 1, and no picture is written.
+stats STUDY using (column("dt")):(abs(column("err_y_40"))) nooutput name "S"
+if (!exists("S_records") || S_records < 2) {
+  print sprintf("plot_convergence: no study rows could be read from %s; nothing plotted", STUDY)
+  exit status 1
+}
+# The coarsest run (the largest dt) anchors the reference slopes.
+dt0 = S_max_x
+e0 = S_max_y
+
+set terminal pngcairo size 1000, 750 font ",11" noenhanced
+set output OUT
+
+set title "Convergence of the leapfrog drop: |error| against the time step dt\n" . \
+          "(the drag is taken half a step old: first order; the twin is exact up to rounding)"
+set logscale xy
+set format y "1e%L"
+set xlabel "time step dt (s)"
+set ylabel "|error| (m; the residual as a fraction of the start energy)"
+set grid
+set key at graph 0.98, graph 0.45 right top box opaque
+set xrange [S_min_x / 1.5 : S_max_x * 1.5]
+
+# A logarithmic axis has no place for 0: an error that is exactly 0 is left out.
+pos(v) = (abs(v) > 0) ? abs(v) : NaN
+
+plot STUDY using "dt":(pos(column("err_y_40"))) with linespoints lw 2 pt 7 \
+       title "drag ball: y - y_exact at 40 s", \
+     "" using "dt":(pos(column("err_y_max"))) with linespoints lw 2 pt 5 \
+       title "drag ball: largest before contact", \
+     "" using "dt":(pos(column("residual_40"))) with linespoints lw 2 pt 9 \
+       title "energy-budget residual at 40 s", \
+     "" using "dt":(pos(column("err_nodrag_40"))) with linespoints lw 2 pt 13 \
+       title "twin: y_nodrag - closed form at 40 s", \
+     e0 * (x / dt0) with lines lc "black" dt 2 title "slope 1", \
+     e0 * (x / dt0)**2 with lines lc "gray" dt 3 title "slope 2"
+
+set output
+print sprintf("wrote %s", OUT)
