@@ -5,13 +5,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/trace_file.h"
 #include "shell_run.h"
 #include "sim/ball_model.h"
+#include "sim/time_step.h"
 
 namespace {
 
@@ -90,16 +93,49 @@ Figure figure_after(const std::string& text, const std::string& label) {
   return {std::stod(text.substr(at + label.size())), std::stod(text.substr(t_at + 4))};
 }
 
-TEST(PlotTrace, DerivesTheDragErrorAndTheEnergyBudgetFromAnyFolder) {
+// A trace of the program's model at another time step, written here with the program's
+// own row writer: what a user gets who changes dt in a copy of the program.
+void write_trace_with_dt(const std::string& path, double dt) {
+  balldrop::BallModel model = balldrop::make_ball_model();
+  model.dt = dt;
+  balldrop::SimState state = balldrop::initial_state(model);
+  std::ofstream out(path);
+  out << balldrop::trace_header;
+  balldrop::simulate(state, model, balldrop::step_count, [&](int ts, const balldrop::SimState& s) {
+    balldrop::write_trace_row(out, ts, model, s);
+  });
+}
+
+// The trace of the program itself, or one at another time step.
+struct TraceCase {
+  const char* name;
+  double dt;
+  double dy_min, dy_max;  // the drag ball's largest error: first order, so it halves with dt
+};
+
+void PrintTo(const TraceCase& c, std::ostream* os) { *os << c.name; }
+
+class PlotFigures : public ::testing::TestWithParam<TraceCase> {};
+
+TEST_P(PlotFigures, DerivesTheDragErrorAndTheEnergyBudgetFromAnyFolder) {
   SKIP_WITHOUT_GNUPLOT();
+  const TraceCase& c0 = GetParam();
   const TempFolder folder;
-  ASSERT_EQ(run_shell(folder, std::string("'") + BALLDROP_EXE + "'").status, 0);
+  if (c0.dt == 0.005) {
+    ASSERT_EQ(run_shell(folder, std::string("'") + BALLDROP_EXE + "'").status, 0);
+  } else {
+    write_trace_with_dt(folder.work() + "/trace.csv", c0.dt);
+  }
   // From the folder above the trace: nothing is found relative to the working folder.
   const auto plot = run_shell(
       folder, std::string("cd .. && gnuplot -c '") + PLOT_SCRIPT + "' work/trace.csv work/p.png");
   ASSERT_EQ(plot.status, 0) << plot.err;
   EXPECT_NE(plot.err.find("wrote work/p.png"), std::string::npos) << plot.err;
   EXPECT_GE(png_size(read_file(folder.work() + "/p.png")).width, 1200u);
+  // The time step is read off the trace, not assumed.
+  std::ostringstream step_line;
+  step_line << "time step read off the trace: " << c0.dt << " s\n";
+  EXPECT_NE(plot.err.find(step_line.str()), std::string::npos) << plot.err;
 
   // The same two figures, computed here from the trace with the program's own model.
   auto c = read_columns(read_file(folder.work() + "/trace.csv"));
@@ -120,20 +156,45 @@ TEST(PlotTrace, DerivesTheDragErrorAndTheEnergyBudgetFromAnyFolder) {
   for (std::size_t n = 0; n < t.size(); ++n) {
     const double residual = std::fabs(E[n] + work - E[0]) / E[0];
     if (residual > budget.value) budget = {residual, t[n]};
-    work += b.m * b.k * std::pow(std::fabs(v[n]), 3) * b.dt;
+    work += b.m * b.k * std::pow(std::fabs(v[n]), 3) * c0.dt;
   }
-  // The script prints 6 decimals of the metres and 7 digits of the fraction.
-  const Figure script_dy = figure_after(plot.err, "largest |y - y_exact|: ");
-  const Figure script_budget = figure_after(plot.err, "largest energy-budget residual: ");
+  // The script prints 6 decimals of the metres and 7 digits of the fraction, and says
+  // that both come from the printed trace.
+  const Figure script_dy =
+      figure_after(plot.err, "from the printed trace (6 digits), largest |y - y_exact|: ");
+  const Figure script_budget =
+      figure_after(plot.err, "from the printed trace (6 digits), largest energy-budget residual: ");
   EXPECT_NEAR(script_dy.value, dy.value, 1e-6) << plot.err;
   EXPECT_DOUBLE_EQ(script_dy.t, dy.t) << plot.err;
   EXPECT_NEAR(script_budget.value, budget.value, 1e-6 * budget.value) << plot.err;
   EXPECT_DOUBLE_EQ(script_budget.t, budget.t) << plot.err;
-  // What the figures say of the run: the scheme's explicit drag makes the ball fall about
-  // a quarter of a metre ahead of the closed form, and the budget closes to about 0.01 %.
-  EXPECT_GT(dy.value, 0.2);
-  EXPECT_LT(dy.value, 0.3);
+  // What the figures say of the run: the scheme's explicit drag makes the ball fall ahead
+  // of the closed form, a quarter of a metre at dt = 0.005 s and half that at half the
+  // step, and the budget closes to about 0.01 %.
+  EXPECT_GT(dy.value, c0.dy_min);
+  EXPECT_LT(dy.value, c0.dy_max);
   EXPECT_LT(budget.value, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, PlotFigures,
+                         ::testing::Values(TraceCase{"TheProgramsTrace", 0.005, 0.2, 0.3},
+                                           TraceCase{"HalfTheStep", 0.0025, 0.1, 0.15}),
+                         [](const ::testing::TestParamInfo<TraceCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(PlotTrace, RefusesATraceWhoseTimeDoesNotStepEvenly) {
+  SKIP_WITHOUT_GNUPLOT();
+  const TempFolder folder;
+  // A row taken out: the time steps by 0.005 s but for one gap of 0.01 s.
+  ASSERT_EQ(run_shell(folder, std::string("'") + BALLDROP_EXE + "' && sed 500d trace.csv > gap.csv")
+                .status,
+            0);
+  const auto plot =
+      run_shell(folder, std::string("gnuplot -c '") + PLOT_SCRIPT + "' gap.csv out.png");
+  EXPECT_EQ(plot.status, 1);
+  EXPECT_NE(plot.err.find("gap.csv does not step evenly"), std::string::npos) << plot.err;
+  EXPECT_FALSE(std::filesystem::exists(folder.work() + "/out.png"));
 }
 
 // Traces that cannot be read, made by shell text in the working folder.

@@ -1,5 +1,6 @@
-# Plots a balldrop trace: the three comparisons of the run at a glance, one PNG with four
-# panels over the same time axis.
+# Plots a balldrop trace: the three comparisons of the run at a glance, one PNG with five
+# panels over the same time axis. Everything it derives comes from the printed trace, 6
+# significant digits per number; the time step is read off the trace's t column.
 #   gnuplot -c tools/plot_trace.gp [TRACE] [OUT]      (defaults trace.csv and trace.png)
 
 TRACE = (ARGC >= 1) ? ARG1 : "trace.csv"
@@ -23,10 +24,12 @@ set datafile columnheaders
 # stops the script here with status 1, and no picture is written. gnuplot's own warning
 # (printed by stats) says which of these it was.
 stats TRACE using (column("t")) nooutput name "T"
-if (!exists("T_records") || T_records == 0) {
+if (!exists("T_records") || T_records < 2) {
   print sprintf("plot_trace: no trace rows could be read from %s; nothing plotted", TRACE)
   exit status 1
 }
+# The time step, from the first and the last time of the trace.
+dt = (T_max - T_min) / (T_records - 1)
 
 # The model, computed here from the program's constants in the same way: an aluminium
 # ball (2700 kg/m^3) of radius 0.25 m, drag factor k = 0.6125*0.47*A/m (half the density
@@ -37,13 +40,14 @@ A = pi * r * r
 k = 0.6125 / m * 0.47 * A
 v_term = sqrt(9.81 / k)
 h0 = 10000.0
-dt = 0.005
 
 # The fall with drag from rest has a closed form: v(t) = -v_term*tanh(9.81*t/v_term) and
 # y(t) = h0 - v_term^2/9.81 * ln cosh(9.81*t/v_term), until the ground.
 y_exact(t) = h0 - v_term**2 / 9.81 * log(cosh(9.81 * t / v_term))
 
-# One pass over the rows, in order, for what the columns cannot show:
+# One pass over the rows, in order, for what the columns cannot show, and to check that
+# the time steps evenly: each t must be T_min + n*dt up to its printing (half a unit of
+# its sixth significant digit).
 # - dy[n]: the drag ball's y - y_exact(t), until its first ground contact (the first row
 #   after row 0 whose v_y points up), NaN from there on;
 # - W[n]: the work done by drag before row n, sum of m*k*|v_y|^3*dt over the rows before
@@ -62,7 +66,19 @@ dy_max = 0.0
 dy_t = NaN
 res_max = 0.0
 res_t = NaN
-budget_row(n, t, y, v, E) = (E0 = (n == 0) ? E : E0, \
+uneven_row = -1
+uneven_t = NaN
+twin_row = N
+contact_row = N
+t_contact = T_max
+printing(t) = (t == 0) ? 1e-300 : 0.5 * 10**(floor(log10(abs(t))) - 5) * 1.001
+budget_row(n, t, y, v, E, vn) = ( \
+    uneven_t = (uneven_row < 0 && abs(t - (T_min + n * dt)) > printing(t)) ? t : uneven_t, \
+    uneven_row = (uneven_row < 0 && abs(t - (T_min + n * dt)) > printing(t)) ? n : uneven_row, \
+    twin_row = (twin_row == N && n > 0 && vn > 0) ? n : twin_row, \
+    t_contact = (contact_row == N && n > 0 && v > 0) ? t : t_contact, \
+    contact_row = (contact_row == N && n > 0 && v > 0) ? n : contact_row, \
+    E0 = (n == 0) ? E : E0, \
     res[n + 1] = (E + work - E0) / E0, W[n + 1] = work, \
     res_t = (abs(res[n + 1]) > abs(res_max)) ? t : res_t, \
     res_max = (abs(res[n + 1]) > abs(res_max)) ? res[n + 1] : res_max, \
@@ -72,8 +88,19 @@ budget_row(n, t, y, v, E) = (E0 = (n == 0) ? E : E0, \
     dy_t = (!contact && abs(dy[n + 1]) > abs(dy_max)) ? t : dy_t, \
     dy_max = (!contact && abs(dy[n + 1]) > abs(dy_max)) ? dy[n + 1] : dy_max, \
     t)
-stats TRACE using (budget_row(int($0), column("t"), column("y"), column("v_y"), column("E_tot"))) \
-    nooutput name "B"
+stats TRACE using (budget_row(int($0), column("t"), column("y"), column("v_y"), column("E_tot"), \
+                              column("vy_nodrag"))) nooutput name "B"
+if (uneven_row >= 0) {
+  print sprintf("plot_trace: the t column of %s does not step evenly by %g s (row %d: t = %g, not %g); nothing plotted", \
+                TRACE, dt, uneven_row, uneven_t, T_min + uneven_row * dt)
+  exit status 1
+}
+
+# After the twin's first reflection (row twin_row) the reference columns hold placeholder
+# zeros, not data: avyh from the row after it, ay and av_y from the row after their one
+# negative row. They are not drawn there.
+avyh_data(n, v) = (n <= twin_row) ? v : NaN
+closed_form_data(n, v) = (n <= twin_row + 1) ? v : NaN
 
 set terminal pngcairo size 1400, 2200 font ",11" noenhanced
 set output OUT
@@ -90,14 +117,17 @@ set title "Heights: drag against no drag against closed form"
 set ylabel "height (m)"
 plot TRACE using "t":"y" with lines lw 2 title "y (drag)", \
      "" using "t":"y_nodrag" with lines lw 2 title "y_nodrag", \
-     "" using "t":"ay" with lines lc "black" lw 1.5 dt 2 title "ay (closed form)"
+     "" using "t":(closed_form_data(int($0), column("ay"))) with lines lc "black" lw 1.5 dt 2 \
+        title "ay (closed form)"
 
 set title sprintf("Vertical velocities, with the terminal speed +-v_term = +-%.3f m/s (dotted)", v_term)
 set ylabel "velocity (m/s)"
 plot TRACE using "t":"v_y" with lines lw 2 title "v_y (drag)", \
      "" using "t":"vy_nodrag" with lines lw 2 title "vy_nodrag", \
-     "" using "t":"avyh" with lines lc "orange" lw 1.5 dt 4 title "avyh (energy relation)", \
-     "" using "t":"av_y" with lines lc "black" lw 1.5 dt 2 title "av_y (closed form)", \
+     "" using "t":(avyh_data(int($0), column("avyh"))) with lines lc "orange" lw 1.5 dt 4 \
+        title "avyh (energy relation)", \
+     "" using "t":(closed_form_data(int($0), column("av_y"))) with lines lc "black" lw 1.5 dt 2 \
+        title "av_y (closed form)", \
      v_term with lines lc "red" dt 3 title "+v_term", \
      -v_term with lines lc "red" dt 3 title "-v_term"
 
@@ -113,10 +143,12 @@ plot TRACE using "t":(column("KE") / 1e6) with lines lw 2 title "KE", \
 # The closed form of the twin is one row behind: y_nodrag of row n pairs with ay of row
 # n + 1, from the first row until the twin's first reflection (the first row after row 0
 # in which vy_nodrag points up). Each row is paired with the one before it as it is read.
-set title sprintf("Integration against closed form, up to the first ground contact: the drag ball's first-order error\n" . \
-          "(largest %.3f m at t = %.3f s), and the twin, exact up to the trace's 6 digits (about 0.01 m near 10 km)", \
-          dy_max, dy_t)
+set title sprintf("Integration against closed form, up to the first ground contact at t = %g s: the drag ball's\n" . \
+          "first-order error (largest %.3f m at t = %.3f s in the printed trace), and the twin, exact up to rounding.\n" . \
+          "The band is the trace's 6-digit printing: a height above 1000 m is printed to 0.01 m (+-0.005 m)", \
+          t_contact, dy_max, dy_t)
 set ylabel "difference (m)"
+set xrange [T_min:t_contact]
 # pair_step is evaluated first in each row (gnuplot reads the using columns in order): it
 # forms the difference of the pair that this row closes and returns the time of row n.
 prev_y = NaN
@@ -131,13 +163,15 @@ plot TRACE using "t":(dy[int($0) + 1]) with lines lw 2 title "y - y_exact(t) (dr
      "" using (pair_step(column("t"), column("y_nodrag"), column("vy_nodrag"), column("ay"))):(d) \
        with points pt 7 ps 0.4 title "y_nodrag(n) - ay(n + 1)"
 
-set title sprintf("Energy budget: (E_tot + W_drag - E_0) / E_0, largest %.4f %% at t = %.3f s", \
+set xrange [T_min:T_max]
+set title sprintf("Energy budget: (E_tot + W_drag - E_0) / E_0, largest %.4f %% at t = %.3f s in the printed trace", \
           100 * res_max, res_t)
 set ylabel "residual (% of E_0)"
 plot TRACE using "t":(100 * res[int($0) + 1]) with lines lw 2 title "budget residual"
 
 unset multiplot
 set output
-print sprintf("largest |y - y_exact|: %.6f m at t = %.3f s", abs(dy_max), dy_t)
-print sprintf("largest energy-budget residual: %.6e of the start energy at t = %.3f s", abs(res_max), res_t)
+print sprintf("time step read off the trace: %g s", dt)
+print sprintf("from the printed trace (6 digits), largest |y - y_exact|: %.6f m at t = %.3f s", abs(dy_max), dy_t)
+print sprintf("from the printed trace (6 digits), largest energy-budget residual: %.6e of the start energy at t = %.3f s", abs(res_max), res_t)
 print sprintf("wrote %s", OUT)
