@@ -17,8 +17,8 @@ namespace balldrop {
 
 namespace {
 
-inline constexpr char study_name[] = "convergence.csv";
-inline constexpr char study_header[] =
+constexpr char study_name[] = "convergence.csv";
+constexpr char study_header[] =
     "dt,steps,err_y_40,order_err_y_40,err_y_max,t_err_y_max,order_err_y_max,err_nodrag_40,"
     "order_err_nodrag_40,residual_40,order_residual_40\n";
 
@@ -32,8 +32,9 @@ double drag_fall(const BallModel& model, double t) {
 
 // A study row as its numbers: the error columns with their orders, in the file's order.
 // The first row has no coarser one before it, and so no orders (NaN).
+constexpr int column_count = 11;
 struct Columns {
-  double v[11];
+  double v[column_count];
 };
 
 Columns columns_of(const StudyRow& r, const StudyRow* coarser) {
@@ -43,16 +44,6 @@ Columns columns_of(const StudyRow& r, const StudyRow* coarser) {
   return {{r.dt, static_cast<double>(r.steps), r.err_y_40, order(&StudyRow::err_y_40), r.err_y_max,
            r.t_err_y_max, order(&StudyRow::err_y_max), r.err_nodrag_40,
            order(&StudyRow::err_nodrag_40), r.residual_40, order(&StudyRow::residual_40)}};
-}
-
-constexpr int column_count = 11;
-constexpr int order_columns[] = {3, 6, 8, 10};
-
-bool is_order_column(int c) {
-  for (int o : order_columns) {
-    if (c == o) return true;
-  }
-  return false;
 }
 
 // Room for one line of either output: 11 numbers of at most 24 characters (the
@@ -106,7 +97,7 @@ char* format_table_row(char* p, const Columns& row) {
       end = std::to_chars(field, field + sizeof field, v).ptr;
     } else if (c == 1) {
       end = format_number(field, field + sizeof field, static_cast<int>(v));
-    } else if (is_order_column(c)) {
+    } else if (std::strcmp(table_names[c], "order") == 0) {
       end = std::to_chars(field, field + sizeof field, v, std::chars_format::fixed, 3).ptr;
     } else {
       end = format_number(field, field + sizeof field, v);
@@ -172,27 +163,24 @@ int run_convergence() {
   ignore_write_signals();
 
   StudyRow rows[study_rows];
-  for (std::size_t i = 0; i < study_rows; ++i) rows[i] = study_row(study_dts[i]);
+  Columns columns[study_rows];
+  for (std::size_t i = 0; i < study_rows; ++i) {
+    rows[i] = study_row(study_dts[i]);
+    columns[i] = columns_of(rows[i], i ? &rows[i - 1] : nullptr);
+  }
 
   char buf[line_max];
-  char* p = buf;
   static const char title[] =
       "Convergence of the leapfrog drop: errors against the closed forms, from the doubles\n";
   std::cout.write(title, sizeof title - 1);
-  put_line(std::cout, buf, format_table_header(p));
-  for (std::size_t i = 0; i < study_rows; ++i) {
-    put_line(std::cout, buf,
-             format_table_row(buf, columns_of(rows[i], i ? &rows[i - 1] : nullptr)));
-  }
+  put_line(std::cout, buf, format_table_header(buf));
+  for (const Columns& c : columns) put_line(std::cout, buf, format_table_row(buf, c));
   std::cout.flush();
 
   std::ofstream out(study_name);
   if (!out) return report_open_failure();
   out.write(study_header, sizeof study_header - 1);
-  for (std::size_t i = 0; i < study_rows; ++i) {
-    const Columns c = columns_of(rows[i], i ? &rows[i - 1] : nullptr);
-    put_line(out, buf, format_file_row(buf, buf + line_max, c));
-  }
+  for (const Columns& c : columns) put_line(out, buf, format_file_row(buf, buf + line_max, c));
   out.close();
   return report_write_failures(!out.fail());
 }
