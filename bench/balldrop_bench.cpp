@@ -153,7 +153,7 @@ void BM_simulate(benchmark::State& st) {
 }
 BENCHMARK(BM_simulate)->ComputeStatistics("min", fastest);
 
-// The convergence study's seven runs, 0.02 s down to 0.0003125 s (945 000 steps in all),
+// The convergence study's seven runs, 0.02 s down to 0.0003125 s (952 500 steps in all),
 // without its output: the cost of balldrop-convergence, which should take well under a
 // second.
 void BM_convergence_study(benchmark::State& st) {

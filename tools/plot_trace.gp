@@ -33,7 +33,7 @@ dt = (T_max - T_min) / (T_records - 1)
 
 # The model, computed here from the program's constants in the same way: an aluminium
 # ball (2700 kg/m^3) of radius 0.25 m, drag factor k = 0.6125*0.47*A/m (half the density
-# of air, drag coefficient of a sphere), |g| = 9.81, h0 = 10000 m, dt = 0.005 s.
+# of air, drag coefficient of a sphere), |g| = 9.81, h0 = 10000 m; dt is the trace's.
 r = 0.25
 m = 4.0 / 3.0 * pi * r * r * r * 2700
 A = pi * r * r
@@ -60,7 +60,6 @@ array dy[N]
 array W[N]
 array res[N]
 work = 0.0
-contact = 0
 E0 = NaN
 dy_max = 0.0
 dy_t = NaN
@@ -72,9 +71,10 @@ twin_row = N
 contact_row = N
 t_contact = T_max
 printing(t) = (t == 0) ? 1e-300 : 0.5 * 10**(floor(log10(abs(t))) - 5) * 1.001
+first_off_grid(n, t) = uneven_row < 0 && abs(t - (T_min + n * dt)) > printing(t)
 budget_row(n, t, y, v, E, vn) = ( \
-    uneven_t = (uneven_row < 0 && abs(t - (T_min + n * dt)) > printing(t)) ? t : uneven_t, \
-    uneven_row = (uneven_row < 0 && abs(t - (T_min + n * dt)) > printing(t)) ? n : uneven_row, \
+    uneven_t = first_off_grid(n, t) ? t : uneven_t, \
+    uneven_row = first_off_grid(n, t) ? n : uneven_row, \
     twin_row = (twin_row == N && n > 0 && vn > 0) ? n : twin_row, \
     t_contact = (contact_row == N && n > 0 && v > 0) ? t : t_contact, \
     contact_row = (contact_row == N && n > 0 && v > 0) ? n : contact_row, \
@@ -83,10 +83,9 @@ budget_row(n, t, y, v, E, vn) = ( \
     res_t = (abs(res[n + 1]) > abs(res_max)) ? t : res_t, \
     res_max = (abs(res[n + 1]) > abs(res_max)) ? res[n + 1] : res_max, \
     work = work + m * k * abs(v)**3 * dt, \
-    contact = contact || (n > 0 && v > 0), \
-    dy[n + 1] = contact ? NaN : y - y_exact(t), \
-    dy_t = (!contact && abs(dy[n + 1]) > abs(dy_max)) ? t : dy_t, \
-    dy_max = (!contact && abs(dy[n + 1]) > abs(dy_max)) ? dy[n + 1] : dy_max, \
+    dy[n + 1] = (contact_row <= n) ? NaN : y - y_exact(t), \
+    dy_t = (contact_row > n && abs(dy[n + 1]) > abs(dy_max)) ? t : dy_t, \
+    dy_max = (contact_row > n && abs(dy[n + 1]) > abs(dy_max)) ? dy[n + 1] : dy_max, \
     t)
 stats TRACE using (budget_row(int($0), column("t"), column("y"), column("v_y"), column("E_tot"), \
                               column("vy_nodrag"))) nooutput name "B"
