@@ -1,16 +1,15 @@
 // The convergence study: the same drop with the time step halved again and again.
 #include "app/convergence.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <system_error>
 
 #include "app/exit_status.h"
-#include "app/format_number.h"
+#include "app/study_table.h"
 #include "sim/ball_model.h"
+#include "sim/exact_trajectory.h"
 #include "sim/time_step.h"
 
 namespace balldrop {
@@ -21,14 +20,6 @@ constexpr char study_name[] = "convergence.csv";
 constexpr char study_header[] =
     "dt,steps,err_y_40,order_err_y_40,err_y_max,t_err_y_max,order_err_y_max,err_nodrag_40,"
     "order_err_nodrag_40,residual_40,order_residual_40\n";
-
-// dv/dt = -|g| + k v^2 for a fall from rest has v(t) = -v_term tanh(|g| t/v_term); its
-// integral is the height below.
-double drag_fall(const BallModel& model, double t) {
-  const double g_abs = -model.g;
-  return model.h0 -
-         model.v_term * model.v_term / g_abs * std::log(std::cosh(g_abs * t / model.v_term));
-}
 
 // A study row as its numbers: the error columns with their orders, in the file's order.
 // The first row has no coarser one before it, and so no orders (NaN).
@@ -46,19 +37,11 @@ Columns columns_of(const StudyRow& r, const StudyRow* coarser) {
            order(&StudyRow::err_nodrag_40), r.residual_40, order(&StudyRow::residual_40)}};
 }
 
-// Room for one line of either output: 11 numbers of at most 24 characters (the
-// shortest round trip of a double) and their separators, or the table's padded fields.
-constexpr std::size_t line_max = 512;
-
-// A file row: each number in the shortest text that reads back as the same double, an
-// empty field for a missing order, comma-separated.
+// A file row: each number in the shortest text that reads back as the same double,
+// "nan" for a missing order, comma-separated.
 char* format_file_row(char* p, char* last, const Columns& row) {
   for (int c = 0; c < column_count; ++c) {
-    const double v = row.v[c];
-    if (!std::isnan(v)) {
-      const std::to_chars_result r = std::to_chars(p, last, v);
-      p = r.ptr;
-    }
+    p = put_shortest(p, last, row.v[c]);
     *p++ = (c + 1 < column_count) ? ',' : '\n';
   }
   return p;
@@ -70,12 +53,6 @@ constexpr const char* table_names[column_count] = {
     "order", "err_nodrag_40", "order",    "residual_40", "order"};
 constexpr int table_widths[column_count] = {10, 7, 13, 7, 13, 12, 7, 15, 8, 14, 7};
 
-char* pad_to(char* p, const char* text, std::size_t n, int width) {
-  for (int i = static_cast<int>(n); i < width; ++i) *p++ = ' ';
-  std::memcpy(p, text, n);
-  return p + n;
-}
-
 char* format_table_header(char* p) {
   for (int c = 0; c < column_count; ++c) {
     p = pad_to(p, table_names[c], std::strlen(table_names[c]), table_widths[c]);
@@ -86,33 +63,20 @@ char* format_table_header(char* p) {
 
 // A table row: dt as given, the errors with the trace's 6 digits, the orders with three
 // decimals, "-" where there is none.
+constexpr TableField table_kinds[column_count] = {
+    TableField::exact,  TableField::count,  TableField::digits, TableField::order,
+    TableField::digits, TableField::digits, TableField::order,  TableField::digits,
+    TableField::order,  TableField::digits, TableField::order};
+
 char* format_table_row(char* p, const Columns& row) {
   for (int c = 0; c < column_count; ++c) {
-    char field[32];
-    char* end = field;
-    const double v = row.v[c];
-    if (std::isnan(v)) {
-      *end++ = '-';
-    } else if (c == 0) {
-      end = std::to_chars(field, field + sizeof field, v).ptr;
-    } else if (c == 1) {
-      end = format_number(field, field + sizeof field, static_cast<int>(v));
-    } else if (std::strcmp(table_names[c], "order") == 0) {
-      end = std::to_chars(field, field + sizeof field, v, std::chars_format::fixed, 3).ptr;
-    } else {
-      end = format_number(field, field + sizeof field, v);
-    }
-    p = pad_to(p, field, static_cast<std::size_t>(end - field), table_widths[c]);
+    p = put_table_field(p, row.v[c], table_kinds[c], table_widths[c]);
   }
   *p++ = '\n';
   return p;
 }
 
-void put_line(std::ostream& out, const char* buf, const char* end) { out.write(buf, end - buf); }
-
 }  // namespace
-
-double drag_fall_height(double t) { return drag_fall(make_ball_model(), t); }
 
 StudyRow study_row(double dt) {
   BallModel model = make_ball_model();
@@ -124,6 +88,7 @@ StudyRow study_row(double dt) {
   row.steps = static_cast<int>(std::lround(duration / dt));
   row.step_40 = static_cast<int>(std::lround(study_time / dt));
 
+  const ExactTrajectory exact = exact_trajectory(model, duration);
   SimState state = initial_state(model);
   double start_energy = 0.0;
   double drag_work = 0.0;  // m*k*|v|^3*dt summed over the steps before
@@ -136,7 +101,7 @@ StudyRow study_row(double dt) {
     // velocity is the back half-step's.
     contact = contact || (ts > 0 && s.v_y > 0.0);
     if (!contact) {
-      const double err = s.y - drag_fall(model, t);
+      const double err = s.y - exact_at(exact, t).y;
       if (std::fabs(err) > largest) {
         largest = std::fabs(err);
         row.err_y_max = err;
@@ -146,7 +111,7 @@ StudyRow study_row(double dt) {
     if (ts == row.step_40) {
       row.y_40 = s.y;
       row.y_nodrag_40 = s.y_nodrag;
-      row.err_y_40 = s.y - drag_fall(model, t);
+      row.err_y_40 = s.y - exact_at(exact, t).y;
       row.err_nodrag_40 = s.y_nodrag - (model.h0 + 0.5 * model.g * t * t);
       row.residual_40 = (s.E_tot + drag_work - start_energy) / start_energy;
     }
@@ -169,7 +134,7 @@ int run_convergence() {
     columns[i] = columns_of(rows[i], i ? &rows[i - 1] : nullptr);
   }
 
-  char buf[line_max];
+  char buf[study_line_max];
   static const char title[] =
       "Convergence of the leapfrog drop: errors against the closed forms, from the doubles\n";
   std::cout.write(title, sizeof title - 1);
@@ -180,7 +145,8 @@ int run_convergence() {
   std::ofstream out(study_name);
   if (!out) return report_open_failure();
   out.write(study_header, sizeof study_header - 1);
-  for (const Columns& c : columns) put_line(out, buf, format_file_row(buf, buf + line_max, c));
+  for (const Columns& c : columns)
+    put_line(out, buf, format_file_row(buf, buf + study_line_max, c));
   out.close();
   return report_write_failures(!out.fail());
 }

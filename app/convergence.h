@@ -28,9 +28,6 @@ struct StudyRow {
   double residual_40;    // (E_tot + drag work so far - start energy) / start energy, at 40 s
 };
 
-// The analytic fall with drag from rest at h0: y(t) = h0 - v_term^2/|g| ln cosh(|g| t/v_term).
-double drag_fall_height(double t);
-
 // One run of the program's model with time step dt, through the program's own step
 // sequence. Allocates nothing.
 StudyRow study_row(double dt);

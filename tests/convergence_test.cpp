@@ -12,6 +12,7 @@
 
 #include "shell_run.h"
 #include "sim/ball_model.h"
+#include "sim/exact_trajectory.h"
 #include "sim/time_step.h"
 
 namespace balldrop {
@@ -82,7 +83,7 @@ TEST_F(Study, ItsRunAtTheProgramsStepIsTheProgramsOwn) {
   EXPECT_EQ(r.step_40, 8000);
   EXPECT_EQ(r.y_40, at_40.y);
   EXPECT_EQ(r.y_nodrag_40, at_40.y_nodrag);
-  EXPECT_EQ(r.err_y_40, at_40.y - drag_fall_height(40.0));
+  EXPECT_EQ(r.err_y_40, at_40.y - exact_at(exact_trajectory(model, 150.0), 40.0).y);
 }
 
 TEST(ObservedOrder, IsTheBinaryLogarithmOfTheErrorRatio) {
@@ -133,7 +134,7 @@ TEST(ConvergenceProgram, WritesTheTableAndTheSameNumbersInFullPrecision) {
     EXPECT_EQ(std::strtod(f[7].c_str(), nullptr), r.err_nodrag_40);
     EXPECT_EQ(std::strtod(f[9].c_str(), nullptr), r.residual_40);
     if (i == 0) {
-      EXPECT_EQ(f[3], "");  // no coarser run: no order
+      EXPECT_EQ(f[3], "nan");  // no coarser run: no order, and no empty field
     } else {
       const StudyRow coarse = study_row(study_dts[i - 1]);
       EXPECT_EQ(std::strtod(f[3].c_str(), nullptr), observed_order(coarse.err_y_40, r.err_y_40));

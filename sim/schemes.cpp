@@ -1,0 +1,177 @@
+// Other schemes for the same drop with drag: explicit Euler, kick-drift-kick with
+// linearly implicit drag, and classic RK4, each with the bounce mirrored or located.
+//
+// Only +, -, *, / and fabs are used, each rounded to double on its own and evaluated in
+// the order written, so every state is the same bit for bit wherever the program's own
+// is: the scheme digest pins them.
+#include "sim/schemes.h"
+
+#include <cmath>
+
+namespace balldrop {
+
+namespace {
+
+// g - k v|v|: gravity and the drag, which always opposes the motion.
+double accel(double v, const BallModel& model) { return model.g - model.k * v * std::fabs(v); }
+
+// The drag's power m k |v|^3, W.
+double drag_power(double v, const BallModel& model) {
+  return model.m * model.k * std::fabs(v * v * v);
+}
+
+// Evaluations one step of the scheme costs.
+long step_cost(Scheme scheme) {
+  switch (scheme) {
+    case Scheme::kdk_implicit:
+      return 2;
+    case Scheme::rk4:
+      return 4;
+    default:
+      return 1;
+  }
+}
+
+// One step of length h, with no event treatment.
+DropState step_by(const DropState& s, double h, const BallModel& model, Scheme scheme) {
+  DropState n = s;
+  n.evaluations = s.evaluations + step_cost(scheme);
+  switch (scheme) {
+    case Scheme::euler: {
+      // y and v both from the step's start: first order.
+      n.y = s.y + h * s.v;
+      n.v = s.v + h * accel(s.v, model);
+      n.W = s.W + drag_power(s.v, model) * h;
+      break;
+    }
+    case Scheme::kdk_implicit: {
+      // A half kick of h/2 takes the drag as k |v_old| v_new, linear in v_new:
+      //   v_new = v + h/2 (g - k |v| v_new)  =>  v_new = (v + h/2 g) / (1 + h/2 k |v|).
+      // Its expansion in h matches the exact flow to h^2 (d(v|v|)/dv = 2|v|, and the
+      // implicit half carries half of it), and the drift with the midpoint velocity is
+      // second order too. Without drag it is exact for constant acceleration.
+      const double hh = 0.5 * h;
+      const double v_mid = (s.v + hh * model.g) / (1.0 + hh * model.k * std::fabs(s.v));
+      n.y = s.y + h * v_mid;
+      n.v = (v_mid + hh * model.g) / (1.0 + hh * model.k * std::fabs(v_mid));
+      n.W = s.W + drag_power(v_mid, model) * h;  // midpoint rule
+      break;
+    }
+    case Scheme::rk4: {
+      // (y, v, W)' = (v, g - k v|v|, m k |v|^3): each stage evaluates the right-hand side
+      // once. Fourth order only where it is smooth: not across a contact (v jumps) nor
+      // across an apex (v|v| has no second derivative at v = 0).
+      const double h2 = 0.5 * h;
+      const double v1 = s.v;
+      const double a1 = accel(v1, model);
+      const double v2 = s.v + h2 * a1;
+      const double a2 = accel(v2, model);
+      const double v3 = s.v + h2 * a2;
+      const double a3 = accel(v3, model);
+      const double v4 = s.v + h * a3;
+      const double a4 = accel(v4, model);
+      const double h6 = h / 6.0;
+      n.y = s.y + h6 * (v1 + 2.0 * v2 + 2.0 * v3 + v4);
+      n.v = s.v + h6 * (a1 + 2.0 * a2 + 2.0 * a3 + a4);
+      n.W = s.W + h6 * (drag_power(v1, model) + 2.0 * drag_power(v2, model) +
+                        2.0 * drag_power(v3, model) + drag_power(v4, model));
+      break;
+    }
+    case Scheme::leapfrog:
+      break;  // not a whole-step scheme: run through simulate
+  }
+  return n;
+}
+
+// A located event: the step length h at the root and the state there.
+struct Root {
+  double h;
+  DropState at;
+};
+
+// The root in (0, h_end] of the height (contact) or the velocity (apex) of the step of
+// length h from s, positive at 0 and not positive at h_end (where the state is end).
+// Illinois: regula falsi that halves the value of an end kept twice in a row.
+Root locate(const DropState& s, const DropState& end, double h_end, bool height,
+            const BallModel& model, Scheme scheme) {
+  constexpr double tolerance = 1e-12;  // m or m/s
+  constexpr int max_trials = 100;
+  auto value = [height](const DropState& d) { return height ? d.y : d.v; };
+  double a = 0.0, fa = value(s);
+  double b = h_end, fb = value(end);
+  Root best{b, end};
+  long spent = 0;  // evaluations of the trial steps
+  int kept = 0;    // +1: a was replaced last, -1: b was
+  for (int i = 0; i < max_trials && std::fabs(value(best.at)) > tolerance; ++i) {
+    const double c = (a * fb - b * fa) / (fb - fa);
+    if (!(a < c && c < b)) break;  // the bracket cannot shrink further
+    const DropState trial = step_by(s, c, model, scheme);
+    spent = spent + step_cost(scheme);
+    best = {c, trial};
+    const double fc = value(trial);
+    if (fc > 0.0) {
+      a = c;
+      fa = fc;
+      if (kept == 1) fb = 0.5 * fb;
+      kept = 1;
+    } else {
+      b = c;
+      fb = fc;
+      if (kept == -1) fa = 0.5 * fa;
+      kept = -1;
+    }
+  }
+  // The evaluations of every trial and of the full step before them.
+  best.at.evaluations = end.evaluations + spent;
+  return best;
+}
+
+}  // namespace
+
+DropState drop_start(const BallModel& model) { return {model.h0, 0.0, 0.0, 0}; }
+
+StepEvents scheme_step(DropState& s, const BallModel& model, Scheme scheme,
+                       BounceTreatment treatment) {
+  StepEvents events{0, 0.0};
+  const double dt = model.dt;
+  if (treatment == BounceTreatment::mirror) {
+    s = step_by(s, dt, model, scheme);
+    if (s.y <= 0.0) {
+      s.y = -s.y;
+      s.v = -s.v;
+      events = {1, dt};
+    }
+    return events;
+  }
+  // Step to the first event inside what is left of the step, treat it, go on from there.
+  double done = 0.0;
+  while (done < dt) {
+    const double h = dt - done;
+    const DropState end = step_by(s, h, model, scheme);
+    const bool apex = treatment == BounceTreatment::events && s.v > 0.0 && end.v <= 0.0;
+    const bool contact = s.y > 0.0 && end.y <= 0.0;
+    if (!apex && !contact) {
+      s = end;
+      return events;
+    }
+    // An apex inside the step comes before any contact in it.
+    const Root root = locate(s, end, h, !apex, model, scheme);
+    s = root.at;
+    if (apex) {
+      s.v = 0.0;
+    } else {
+      s.y = 0.0;
+      s.v = -s.v;
+      if (events.contacts++ == 0) events.contact_after = done + root.h;
+    }
+    done = done + root.h;
+  }
+  return events;
+}
+
+double drop_energy(double y, double v, const BallModel& model) {
+  const double g_abs = -model.g;
+  return 0.5 * model.m * v * v + model.m * g_abs * y;
+}
+
+}  // namespace balldrop
