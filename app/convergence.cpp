@@ -97,9 +97,7 @@ StudyRow study_row(double dt) {
   simulate(state, model, row.steps, [&](int ts, const SimState& s) {
     const double t = step_time(ts, model);
     if (ts == 0) start_energy = s.E_tot;
-    // The first ground contact shows as the first upward velocity after step 0, whose
-    // velocity is the back half-step's.
-    contact = contact || (ts > 0 && s.v_y > 0.0);
+    contact = contact || rising_after_start(ts, s);
     if (!contact) {
       const double err = s.y - exact_at(exact, t).y;
       if (std::fabs(err) > largest) {

@@ -31,6 +31,11 @@ inline double step_time(int ts, const BallModel& model) {
   return static_cast<double>(ts) * model.dt;
 }
 
+// Whether row ts shows the ball with drag rising: its velocity upward, in a row after
+// row 0 (whose velocity is the back half-step's +|g|*dt/2). The first such row is the
+// row of its first ground contact, where the mirror turned the velocity around.
+inline bool rising_after_start(int ts, const SimState& s) { return ts > 0 && s.v_y > 0.0; }
+
 // The state at rest at h0, before the back half-step.
 SimState initial_state(const BallModel& model);
 
