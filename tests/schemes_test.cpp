@@ -1,0 +1,340 @@
+// The exact trajectory and the schemes: closed-form figures, the orders each scheme shows
+// with each bounce treatment, exact bounces under constant acceleration, and the energy
+// budget at the right time levels.
+#include "sim/schemes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <vector>
+
+#include "app/convergence.h"
+#include "app/schemes.h"
+#include "sim/ball_model.h"
+#include "sim/exact_trajectory.h"
+#include "sim/time_step.h"
+
+namespace balldrop {
+namespace {
+
+// The drop's contacts and apexes, from the closed form evaluated independently (6 digits).
+struct BounceFigures {
+  double t_contact, v_contact, t_apex, y_apex;
+};
+
+TEST(ExactTrajectory, HasTheIndependentFiguresOfTheFourBounces) {
+  const BounceFigures expected[] = {{69.4679, 174.981, 83.4813, 1082.21},
+                                    {99.2050, 123.782, 110.189, 633.380},
+                                    {121.940, 101.082, 131.285, 449.481},
+                                    {141.089, 87.5454, 149.364, 348.683}};
+  const ExactTrajectory e = exact_trajectory(make_ball_model(), 150.0);
+  ASSERT_EQ(e.bounces, 4);
+  for (int i = 0; i < 4; ++i) {
+    const ExactBounce& b = e.bounce[i];
+    const BounceFigures& x = expected[i];
+    // Half a unit of the sixth digit.
+    EXPECT_NEAR(b.t_contact, x.t_contact, 5e-6 * x.t_contact) << "bounce " << i;
+    EXPECT_NEAR(b.v_contact, x.v_contact, 5e-6 * x.v_contact) << "bounce " << i;
+    EXPECT_NEAR(b.t_apex, x.t_apex, 5e-6 * x.t_apex) << "bounce " << i;
+    EXPECT_NEAR(b.y_apex, x.y_apex, 5e-6 * x.y_apex) << "bounce " << i;
+    // The ground at the contact, at rest at the apex.
+    EXPECT_NEAR(exact_at(e, b.t_contact).y, 0.0, 1e-9);
+    EXPECT_NEAR(exact_at(e, b.t_contact).v, b.v_contact, 1e-9);
+    EXPECT_NEAR(exact_at(e, b.t_apex).y, b.y_apex, 1e-9);
+    EXPECT_NEAR(exact_at(e, b.t_apex).v, 0.0, 1e-12);
+  }
+  EXPECT_NEAR(exact_at(e, 150.0).y, 346.700, 5e-4);
+  // Up to 150 s only: the fifth contact comes later.
+  EXPECT_EQ(exact_trajectory(make_ball_model(), 141.0).bounces, 3);
+}
+
+TEST(ExactTrajectory, SolvesTheEquationsOfMotionOnEveryPiece) {
+  // Central differences of the closed form against dy/dt = v and dv/dt = g - k v|v|, in
+  // the first fall, a rise, near an apex and in a later fall.
+  const BallModel model = make_ball_model();
+  const ExactTrajectory e = exact_trajectory(model, 150.0);
+  const double h = 1e-4;
+  for (const double t : {5.0, 40.0, 69.0, 70.0, 83.0, 84.0, 100.0, 149.0}) {
+    const ExactPoint before = exact_at(e, t - h), here = exact_at(e, t), after = exact_at(e, t + h);
+    EXPECT_NEAR((after.y - before.y) / (2 * h), here.v, 1e-6) << "t " << t;
+    EXPECT_NEAR((after.v - before.v) / (2 * h), model.g - model.k * here.v * std::fabs(here.v),
+                1e-5)
+        << "t " << t;
+  }
+}
+
+TEST(ExactTrajectory, FirstFallIsTheLnCoshFormulaInItsOrder) {
+  const BallModel b = make_ball_model();
+  const ExactTrajectory e = exact_trajectory(b, 150.0);
+  for (const double t : {0.0, 0.005, 40.0, 69.46}) {
+    const double g_abs = -b.g;
+    EXPECT_EQ(exact_at(e, t).y,
+              b.h0 - b.v_term * b.v_term / g_abs * std::log(std::cosh(g_abs * t / b.v_term)));
+  }
+}
+
+// A scheme and treatment, with the order the scheme has where the drop is smooth.
+struct OrderCase {
+  Scheme scheme;
+  BounceTreatment treatment;
+  double order;
+  double tolerance;
+  bool keeps_order_at_150;  // the treatment lets the scheme keep its order after bounces
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os) {
+  *os << scheme_name(c.scheme) << ' ' << treatment_name(c.treatment);
+}
+
+class Orders : public ::testing::TestWithParam<OrderCase> {
+ protected:
+  static void SetUpTestSuite() { schemes_study(rows_); }
+  // The study's rows of the case, coarse to fine.
+  std::vector<const SchemeRow*> ladder() const {
+    std::vector<const SchemeRow*> out;
+    for (const SchemeRow& r : rows_) {
+      if (r.scheme == GetParam().scheme && r.treatment == GetParam().treatment) out.push_back(&r);
+    }
+    return out;
+  }
+  static SchemeRow rows_[schemes_rows];
+};
+
+SchemeRow Orders::rows_[schemes_rows];
+
+TEST_P(Orders, BeforeTheFirstContactEveryTreatmentShowsTheSchemesOrder) {
+  const std::vector<const SchemeRow*> rows = ladder();
+  ASSERT_GE(rows.size(), 4u);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i]->dt, rows[i - 1]->dt / 2);
+    // Far above the exact trajectory's rounding (1e-12 m).
+    EXPECT_GT(std::fabs(rows[i]->err_y_40), 1e-9);
+    EXPECT_NEAR(observed_order(rows[i - 1]->err_y_40, rows[i]->err_y_40), GetParam().order,
+                GetParam().tolerance)
+        << "dt " << rows[i]->dt;
+  }
+}
+
+TEST_P(Orders, AfterFourBouncesOnlyALocatedEventKeepsIt) {
+  const std::vector<const SchemeRow*> rows = ladder();
+  double farthest = 0.0;  // the order farthest from the scheme's
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_GT(std::fabs(rows[i]->err_y_150), 1e-9);
+    const double p = observed_order(rows[i - 1]->err_y_150, rows[i]->err_y_150);
+    if (GetParam().keeps_order_at_150) {
+      EXPECT_NEAR(p, GetParam().order, GetParam().tolerance) << "dt " << rows[i]->dt;
+    }
+    farthest = std::fmax(farthest, std::fabs(p - GetParam().order));
+  }
+  if (!GetParam().keeps_order_at_150) {
+    EXPECT_GT(farthest, 0.3);
+  }
+}
+
+TEST_P(Orders, LocatedContactsFallOnTheExactOne) {
+  // A located contact is the root of the scheme's own height: its error is the scheme's.
+  // Mirrored, it is the time of the row after it, up to a step late.
+  for (const SchemeRow* r : ladder()) {
+    if (GetParam().treatment == BounceTreatment::mirror) {
+      EXPECT_GE(r->err_t_contact, -r->dt) << "dt " << r->dt;
+      EXPECT_LE(r->err_t_contact, 2 * r->dt) << "dt " << r->dt;
+    } else {
+      EXPECT_LT(std::fabs(r->err_t_contact), r->dt) << "dt " << r->dt;
+    }
+  }
+}
+
+constexpr double first = 1.0, second = 2.0, fourth = 4.0;
+INSTANTIATE_TEST_SUITE_P(
+    Study, Orders,
+    ::testing::Values(OrderCase{Scheme::leapfrog, BounceTreatment::mirror, first, 0.05, false},
+                      OrderCase{Scheme::euler, BounceTreatment::mirror, first, 0.05, false},
+                      OrderCase{Scheme::euler, BounceTreatment::contact, first, 0.05, true},
+                      OrderCase{Scheme::euler, BounceTreatment::events, first, 0.05, true},
+                      OrderCase{Scheme::kdk_implicit, BounceTreatment::mirror, second, 0.05, false},
+                      OrderCase{Scheme::kdk_implicit, BounceTreatment::contact, second, 0.05, true},
+                      OrderCase{Scheme::kdk_implicit, BounceTreatment::events, second, 0.05, true},
+                      OrderCase{Scheme::rk4, BounceTreatment::mirror, fourth, 0.15, false},
+                      // The drag law k v|v| has no second derivative at the apex.
+                      OrderCase{Scheme::rk4, BounceTreatment::contact, fourth, 0.15, false},
+                      OrderCase{Scheme::rk4, BounceTreatment::events, fourth, 0.15, true}),
+    [](const ::testing::TestParamInfo<OrderCase>& info) {
+      return std::string(scheme_name(info.param.scheme)) + "_" +
+             treatment_name(info.param.treatment);
+    });
+
+// Constant acceleration, no drag: g = -2 m/s^2 from rest at 1 m, so the ball reaches the
+// ground at t = 1 s with 2 m/s, inside the step from 0.8 s to 1.2 s, rises to 1 m at 2 s
+// and is back at 3 s: y = 1 - (t - 2k)^2 on [2k - 1, 2k + 1] after the k-th contact. No
+// contact falls on a step's end.
+BallModel parabola_model() {
+  BallModel b{};
+  b.h0 = 1.0;
+  b.dt = 0.4;
+  b.g = -2.0;
+  b.k = 0.0;
+  b.m = 1.0;
+  return b;
+}
+
+double parabola(double t) {
+  const double s = t < 1.0 ? t : t - 2.0 * std::floor((t + 1.0) / 2.0);
+  return 1.0 - s * s;
+}
+
+struct ExactCase {
+  Scheme scheme;
+  BounceTreatment treatment;
+};
+
+void PrintTo(const ExactCase& c, std::ostream* os) {
+  *os << scheme_name(c.scheme) << ' ' << treatment_name(c.treatment);
+}
+
+class ConstantAcceleration : public ::testing::TestWithParam<ExactCase> {};
+
+TEST_P(ConstantAcceleration, LocatedBouncesAreExactUpToRounding) {
+  const BallModel b = parabola_model();
+  DropState s = drop_start(b);
+  int contacts = 0;
+  for (int n = 1; n <= 15; ++n) {  // to 6 s: three contacts, two apexes
+    const StepEvents ev = scheme_step(s, b, GetParam().scheme, GetParam().treatment);
+    contacts += ev.contacts;
+    const double t = n * b.dt;
+    const double slope = t < 1.0 ? -t : 2.0 * std::floor((t + 1.0) / 2.0) - t;  // y'/2
+    EXPECT_NEAR(s.y, parabola(t), 1e-12) << "t " << t;
+    EXPECT_NEAR(s.v, 2.0 * slope, 1e-12) << "t " << t;
+    EXPECT_EQ(s.W, 0.0);
+  }
+  EXPECT_EQ(contacts, 3);
+}
+
+TEST(ConstantAcceleration, TheMirrorIsNot) {
+  // Mirrored at 1.2 s, the height is -(1 - 1.2^2) = 0.44 m instead of 1 - 0.8^2 = 0.36 m.
+  const BallModel b = parabola_model();
+  DropState s = drop_start(b);
+  for (int n = 0; n < 3; ++n) scheme_step(s, b, Scheme::kdk_implicit, BounceTreatment::mirror);
+  EXPECT_NEAR(s.y, 0.44, 1e-12);
+  EXPECT_NEAR(parabola(1.2), 0.36, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, ConstantAcceleration,
+                         ::testing::Values(ExactCase{Scheme::kdk_implicit,
+                                                     BounceTreatment::contact},
+                                           ExactCase{Scheme::kdk_implicit, BounceTreatment::events},
+                                           ExactCase{Scheme::rk4, BounceTreatment::contact},
+                                           ExactCase{Scheme::rk4, BounceTreatment::events}),
+                         [](const ::testing::TestParamInfo<ExactCase>& info) {
+                           return std::string(scheme_name(info.param.scheme)) + "_" +
+                                  treatment_name(info.param.treatment);
+                         });
+
+TEST(SchemeStep, CountsEveryEvaluationItSpends) {
+  // One evaluation a step for Euler, two drag solves for kick-drift-kick, four stages for
+  // RK4; a located event adds those of each trial step of the root finder.
+  const BallModel b = make_ball_model();
+  const struct {
+    Scheme scheme;
+    long per_step;
+  } cases[] = {{Scheme::euler, 1}, {Scheme::kdk_implicit, 2}, {Scheme::rk4, 4}};
+  for (const auto& c : cases) {
+    DropState s = drop_start(b);
+    for (int n = 0; n < 100; ++n) scheme_step(s, b, c.scheme, BounceTreatment::events);
+    EXPECT_EQ(s.evaluations, 100 * c.per_step) << scheme_name(c.scheme);
+    // A step across the ground: the full step, then at least one trial.
+    DropState low{0.01, -10.0, 0.0, 0};  // 5 cm a step: the ground is 1 cm below
+    const StepEvents ev = scheme_step(low, b, c.scheme, BounceTreatment::contact);
+    EXPECT_EQ(ev.contacts, 1);
+    EXPECT_GT(low.evaluations, 2 * c.per_step) << scheme_name(c.scheme);
+    EXPECT_EQ(low.evaluations % c.per_step, 0);
+    EXPECT_GT(low.v, 0.0);
+  }
+}
+
+TEST(LeapfrogRun, ItsRowsAreTheProgramsRun) {
+  const BallModel model = make_ball_model();
+  std::vector<SimState> program;
+  SimState state = initial_state(model);
+  simulate(state, model, step_count, [&](int, const SimState& s) { program.push_back(s); });
+  int rows = 0;
+  const RunTotals totals = run_scheme(Scheme::leapfrog, BounceTreatment::mirror, model, step_count,
+                                      [&](int n, const SchemeSample& s) {
+                                        ASSERT_EQ(n, rows++);
+                                        EXPECT_EQ(s.t, step_time(n, model));
+                                        EXPECT_EQ(s.y, program[n].y);
+                                        EXPECT_EQ(s.v, program[n].v_y);
+                                        EXPECT_EQ(s.t_v, s.t - 0.0025);
+                                      });
+  EXPECT_EQ(rows, step_count);
+  EXPECT_EQ(totals.evaluations, step_count - 1);
+  EXPECT_NEAR(totals.t_contact, 69.47, 1e-9);  // the program's reflection row, step 13894
+}
+
+TEST(LeapfrogRun, WithoutDragItsBudgetClosesAtWholeStepsButNotAsTheTraceTakesIt) {
+  // Leapfrog is exact for constant gravity: measured at whole steps the energy is kept up
+  // to rounding. The trace's formulas take KE half a step behind: per unit mass
+  // g^2 (t - dt/2)^2 / 2 + |g| (h0 - |g| t^2 / 2) against row 0's |g| h0 + g^2 dt^2 / 8, a
+  // residual of -g^2 t dt / 2 / (|g| h0 + g^2 dt^2 / 8) that no scheme error causes. Both
+  // up to the rounding of 8000 additions to a height near 10 km (1e-12 of E_0).
+  BallModel model = make_ball_model();
+  model.k = 0.0;
+  const int n_40 = 8000;
+  run_scheme(Scheme::leapfrog, BounceTreatment::mirror, model, n_40 + 1,
+             [&](int n, const SchemeSample& s) {
+               if (n % 1000 != 0) return;
+               EXPECT_NEAR(s.residual, 0.0, 1e-12) << "t " << s.t;
+               const double g = 9.81, dt = 0.005;
+               EXPECT_NEAR(s.trace_residual,
+                           -g * g * s.t * dt / 2 / (g * 10000 + g * g * dt * dt / 8), 1e-12)
+                   << "t " << s.t;
+             });
+}
+
+TEST(LeapfrogRun, ItsWholeStepResidualIsFirstOrder) {
+  double coarse = 0.0;
+  for (const double dt : {0.01, 0.005, 0.0025}) {
+    BallModel model = make_ball_model();
+    model.dt = dt;
+    const int n_40 = static_cast<int>(std::lround(40.0 / dt));
+    double residual = 0.0;
+    run_scheme(Scheme::leapfrog, BounceTreatment::mirror, model, n_40 + 1,
+               [&](int n, const SchemeSample& s) {
+                 if (n == n_40) residual = s.residual;
+               });
+    EXPECT_GT(residual, 0.0);
+    if (coarse != 0.0) {
+      EXPECT_NEAR(observed_order(coarse, residual), 1.0, 0.02) << "dt " << dt;
+    }
+    coarse = residual;
+  }
+}
+
+TEST(TraceBudget, ItsPartsAreWhatTheTimeLevelsPredict) {
+  // At 40 s the exact fall has v = -v_term tanh(c t), c = |g|/v_term, and dv/dt =
+  // -|g| sech^2(c t). Through the trace's formulas, relative to E_0 = m |g| h0:
+  // - the drag work summed over the rows before misses about one step's work,
+  //   k |v|^3 dt / (|g| h0);
+  // - KE half a step behind misses |v| |dv/dt| dt / 2 / (|g| h0);
+  // - the drag-free twin misses |g| t dt / (2 h0), from its KE alone.
+  const BallModel b = make_ball_model();
+  const double g_abs = 9.81, t = 40.0, dt = 0.005, h0 = 10000.0;
+  const double th = std::tanh(g_abs * t / b.v_term);
+  const double v = b.v_term * th;
+  const BudgetParts p = trace_budget_parts();
+  EXPECT_NEAR(p.exact_work, -b.k * v * v * v * dt / (g_abs * h0), 0.01 * 8.2e-5);
+  EXPECT_NEAR(p.exact_ke, -v * g_abs * (1 - th * th) * dt / 2 / (g_abs * h0), 0.01 * 1.9e-6);
+  EXPECT_NEAR(p.exact_trace, p.exact_work + p.exact_ke, 1e-8);
+  EXPECT_NEAR(p.twin_trace, -g_abs * t * dt / (2 * h0), 1e-10);
+  // The program's own figures: the trace's residual is the convergence study's, and
+  // with the row's own work, or at whole steps, the scheme's error is of the other sign.
+  EXPECT_EQ(p.trace, study_row(0.005).residual_40);
+  EXPECT_LT(p.trace, 0.0);
+  EXPECT_GT(p.own_work, 0.0);
+  EXPECT_GT(p.whole_steps, 0.0);
+  // Row n's own work is the step the trace's sum misses: m k |v|^3 dt of E_0.
+  EXPECT_NEAR(p.own_work - p.trace, b.k * v * v * v * dt / (g_abs * h0), 0.01 * 8.2e-5);
+}
+
+}  // namespace
+}  // namespace balldrop
