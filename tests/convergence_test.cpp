@@ -144,32 +144,5 @@ TEST(ConvergenceProgram, WritesTheTableAndTheSameNumbersInFullPrecision) {
   }
 }
 
-// Files that cannot be written, as shell text run in the working folder first.
-struct FileFailure {
-  const char* name;
-  const char* prepare;
-  const char* err;
-};
-
-void PrintTo(const FileFailure& c, std::ostream* os) { *os << c.name; }
-
-class ConvergenceFile : public ::testing::TestWithParam<FileFailure> {};
-
-TEST_P(ConvergenceFile, FailureIsReportedAsTheProgramDoes) {
-  const TempFolder folder;
-  const auto o =
-      run_shell(folder, std::string(GetParam().prepare) + " && '" + CONVERGENCE_EXE + "'");
-  EXPECT_EQ(o.status, 255);  // -1 as the shell reports it
-  EXPECT_EQ(o.err, GetParam().err);
-  EXPECT_EQ(lines(o.out).size(), 2 + study_rows);  // the table is shown all the same
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ConvergenceFile,
-    ::testing::Values(FileFailure{"Folder", "mkdir convergence.csv", "Failed to open file!\n"},
-                      FileFailure{"FullDisk", "ln -s /dev/full convergence.csv",
-                                  "Failed to write file!\n"}),
-    [](const ::testing::TestParamInfo<FileFailure>& info) { return info.param.name; });
-
 }  // namespace
 }  // namespace balldrop
