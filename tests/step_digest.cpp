@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "digest.h"
 #include "rounding_probes.h"
 #include "sim/ball_model.h"
 #include "sim/time_step.h"
@@ -34,21 +35,9 @@ const char* const field_names[field_count] = {"t",     "y",  "v_y",  "y_nodrag",
                                               "avyh",  "x",  "v_x",  "KE",       "PE",
                                               "E_tot", "ay", "av_y", "bounced"};
 
-// FNV-1a, 64 bits, fed byte by byte. A double is fed as its 64-bit pattern, least
-// significant byte first whatever the machine's byte order, so that the digest is the
-// same on a big-endian machine.
-struct Fnv {
-  std::uint64_t h = 0xcbf29ce484222325u;
-  void byte(unsigned v) {
-    h ^= v & 0xffu;
-    h *= 0x100000001b3u;
-  }
-  void bits(double v) {
-    std::uint64_t u = 0;
-    std::memcpy(&u, &v, sizeof u);
-    for (int i = 0; i < 8; ++i) byte(static_cast<unsigned>(u >> (8 * i)));
-  }
-};
+using digest::Fnv;
+using digest::hex;
+using digest::lines_of;
 
 struct Digest {
   Fnv blocks[block_count][field_count];
@@ -84,12 +73,6 @@ Digest digest_run() {
   return d;
 }
 
-std::string hex(std::uint64_t v) {
-  char buf[17];
-  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
-  return buf;
-}
-
 // The table: a comment, the header, one line per block, and the digest of everything.
 std::string table(const Digest& d) {
   std::ostringstream out;
@@ -104,15 +87,6 @@ std::string table(const Digest& d) {
   }
   out << "all " << hex(d.all.h) << '\n';
   return out.str();
-}
-
-std::vector<std::string> lines_of(std::istream& in) {
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();  // a pin checked out with CR LF
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 std::vector<std::string> words_of(const std::string& line) {
