@@ -255,4 +255,31 @@ TEST(PlotConvergence, DrawsTheStudyAndRefusesWhatItCannotRead) {
   }
 }
 
+TEST(PlotSchemes, DrawsTheStudyAndTheThreeRunsAndRefusesWhatItCannotRead) {
+  SKIP_WITHOUT_GNUPLOT();
+  const TempFolder folder;
+  const std::string exe = std::string("'") + SCHEMES_EXE + "'";
+  std::string make = exe + " >/dev/null";
+  for (const char* b : {"mirror", "contact", "events"}) {
+    make += std::string(" && ") + exe + " --scheme kdk_implicit --bounce " + b +
+            " --dt 0.005 --out kdk_" + b + ".csv >/dev/null";
+  }
+  ASSERT_EQ(run_shell(folder, make).status, 0);
+  const auto plot = run_shell(folder, std::string("gnuplot -c '") + PLOT_SCHEMES_SCRIPT + "'");
+  ASSERT_EQ(plot.status, 0) << plot.err;
+  for (const char* png : {"/schemes_orders.png", "/schemes_work.png", "/schemes_errors.png"}) {
+    EXPECT_GE(png_size(read_file(folder.work() + png)).width, 800u) << png;
+  }
+  // A missing study, missing runs, or a name gnuplot would run: no picture at all.
+  for (const char* args : {"missing.csv kdk out", "schemes.csv none out", "'<touch ran' kdk out",
+                           "schemes.csv '<touch ran' out", "schemes.csv kdk '|touch ran'"}) {
+    const auto refused =
+        run_shell(folder, std::string("gnuplot -c '") + PLOT_SCHEMES_SCRIPT + "' " + args);
+    EXPECT_NE(refused.status, 0) << args;
+    EXPECT_NE(refused.err.find("plot_schemes: "), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.work() + "/out_orders.png")) << args;
+    EXPECT_FALSE(std::filesystem::exists(folder.work() + "/ran")) << args;
+  }
+}
+
 }  // namespace

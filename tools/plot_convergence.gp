@@ -38,6 +38,11 @@ set title "Convergence of the leapfrog drop: |error| against the time step dt\n"
           "(the drag is taken half a step old: first order; the twin is exact up to rounding)"
 set logscale xy
 set format y "1e%L"
+# Every decade labelled, on both axes.
+set xtics 10
+set ytics 10
+set mxtics 10
+set mytics 10
 set xlabel "time step dt (s)"
 set ylabel "|error| (m; the residual as a fraction of the start energy)"
 set grid
@@ -55,8 +60,8 @@ plot STUDY using "dt":(pos(column("err_y_40"))) with linespoints lw 2 pt 7 \
        title "energy-budget residual at 40 s", \
      "" using "dt":(pos(column("err_nodrag_40"))) with linespoints lw 2 pt 13 \
        title "twin: y_nodrag - closed form at 40 s", \
-     e0 * (x / dt0) with lines lc "black" dt 2 title "slope 1", \
-     e0 * (x / dt0)**2 with lines lc "gray" dt 3 title "slope 2"
+     e0 * (x / dt0) with lines lw 3 lc rgb "#999999" dt 1 title "slope 1", \
+     e0 * (x / dt0)**2 with lines lw 3 lc rgb "#999999" dt 2 title "slope 2"
 
 set output
 print sprintf("wrote %s", OUT)

@@ -1,0 +1,164 @@
+# Plots balldrop-schemes' study, three PNG files:
+# - OUT_orders.png: |y - y_exact| against dt on log-log axes, at 40 s (before the first
+#   contact) and at 150 s (after four bounces), one line per scheme and bounce treatment,
+#   with reference slopes 1, 2 and 4;
+# - OUT_work.png: the work-precision diagram, |y - y_exact| at 150 s against the
+#   evaluations spent to get there;
+# - OUT_errors.png: |y - y_exact| over time of kick-drift-kick at one dt for the three
+#   treatments, the exact contacts and apexes marked. Its three runs come from
+#     balldrop-schemes --scheme kdk_implicit --bounce mirror --dt 0.005 --out kdk_mirror.csv
+#   and the same with contact and events.
+#   gnuplot -c tools/plot_schemes.gp [STUDY] [RUNS] [OUT]
+#   (defaults schemes.csv, kdk for kdk_mirror.csv, kdk_contact.csv, kdk_events.csv, and
+#   schemes for schemes_orders.png, schemes_work.png, schemes_errors.png)
+
+STUDY = (ARGC >= 1) ? ARG1 : "schemes.csv"
+RUNS = (ARGC >= 2) ? ARG2 : "kdk"
+OUT = (ARGC >= 3) ? ARG3 : "schemes"
+treatments = "mirror contact events"
+run_file(i) = RUNS . "_" . word(treatments, i) . ".csv"
+
+# gnuplot runs a data file name that starts with "<", and an output name that starts with
+# "|", as shell commands. The arguments name files only: refuse both forms.
+if (STUDY[1:1] eq "<" || RUNS[1:1] eq "<") {
+  print sprintf("plot_schemes: %s is not a file name (a leading < would run a command)", \
+                (STUDY[1:1] eq "<") ? STUDY : RUNS)
+  exit status 1
+}
+if (OUT[1:1] eq "|") {
+  print sprintf("plot_schemes: %s is not a file name (a leading | would run a command)", OUT)
+  exit status 1
+}
+
+set datafile separator comma
+set datafile columnheaders
+
+# Read every input once before any output is opened: a missing or empty file stops the
+# script here with status 1, and no picture is written.
+stats STUDY using (column("dt")) nooutput name "S"
+if (!exists("S_records") || S_records < 2) {
+  print sprintf("plot_schemes: no study rows could be read from %s; nothing plotted", STUDY)
+  exit status 1
+}
+do for [i = 1:3] {
+  undefine R_records
+  stats run_file(i) using (column("t")) nooutput name "R"
+  if (!exists("R_records") || R_records < 2) {
+    print sprintf("plot_schemes: no rows could be read from %s; nothing plotted " . \
+                  "(balldrop-schemes --scheme kdk_implicit --bounce %s --dt 0.005 --out %s)", \
+                  run_file(i), word(treatments, i), run_file(i))
+    exit status 1
+  }
+}
+# The exact contacts (v_exact turns from down to up) and apexes (from up to down), from
+# the contact run's exact columns.
+array contact[16]
+array apex[16]
+nc = 0
+na = 0
+v_prev = 0
+mark(t, v) = (v_prev < 0 && v > 0 && nc < 16) ? (nc = nc + 1, contact[nc] = t, v_prev = v) : \
+             (v_prev > 0 && v <= 0 && na < 16) ? (na = na + 1, apex[na] = t, v_prev = v) : \
+             (v_prev = v)
+stats run_file(2) using (mark(column("t"), column("v_exact"))) nooutput
+R_dt = 0
+stats run_file(2) every ::1::1 using (R_dt = column("t")) nooutput
+
+schemes = "leapfrog euler kdk_implicit rk4"
+colour(s) = word("black #0072b2 #009e73 #d55e00", s)
+dash(b) = b
+point(b) = (b == 1) ? 7 : (b == 2) ? 5 : 9
+sel(s, b, v) = (strcol("scheme") eq word(schemes, s) && strcol("bounce") eq word(treatments, b)) \
+               ? v : NaN
+# A logarithmic axis has no place for 0 or NaN: such a point is left out.
+pos(v) = (abs(v) > 0) ? abs(v) : NaN
+# Reference slopes through one point of the study each: the coarsest located Euler,
+# kick-drift-kick and RK4 runs at 40 s.
+stats STUDY using (sel(2, 2, column("dt"))):(pos(column("err_y_40"))) nooutput name "E"
+stats STUDY using (sel(3, 2, column("dt"))):(pos(column("err_y_40"))) nooutput name "K"
+stats STUDY using (sel(4, 3, column("dt"))):(pos(column("err_y_40"))) nooutput name "F"
+slope1(x) = E_max_y * (x / E_max_x)
+slope2(x) = K_max_y * (x / K_max_x)**2
+slope4(x) = F_max_y * (x / F_max_x)**4
+
+set terminal pngcairo size 1500, 700 font ",11" noenhanced
+set logscale xy
+set format x "%g"
+set format y "1e%L"
+set xtics 10
+set mxtics 10
+set ytics 10
+set mytics 10
+set grid xtics ytics
+set xrange [2e-4 : 1]
+
+set output OUT . "_orders.png"
+set multiplot layout 1, 2 title \
+  "The schemes on the same drop: |y - y_exact| against the time step, from the doubles\n" . \
+  "(the slopes are the orders: 1 for leapfrog and Euler, 2 for kick-drift-kick, 4 for RK4)"
+do for [panel = 1:2] {
+  col = (panel == 1) ? "err_y_40" : "err_y_150"
+  set title (panel == 1) ? "at 40 s, before the first contact" : \
+    "at 150 s, after four bounces: only a located event keeps the order"
+  set xlabel "time step dt (s)"
+  set ylabel "|y - y_exact| (m)"
+  set yrange [1e-10 : 1e3]
+  # Both panels of one size, the key once, right of the second.
+  set lmargin at screen (panel == 1) ? 0.05 : 0.47
+  set rmargin at screen (panel == 1) ? 0.42 : 0.84
+  if (panel == 1) { unset key } else { set key at screen 0.99, graph 1 right top box font ",10" }
+  plot for [s = 1:4] for [b = 1:((s == 1) ? 1 : 3)] STUDY \
+         using (sel(s, b, column("dt"))):(pos(column(col))) with linespoints \
+         lw 2 lc rgb colour(s) dt dash(b) pt point(b) ps 1.1 \
+         title word(schemes, s) . " " . word(treatments, b), \
+       slope1(x) with lines lw 3 lc rgb "#999999" dt 1 title "slope 1", \
+       slope2(x) with lines lw 3 lc rgb "#999999" dt 2 title "slope 2", \
+       slope4(x) with lines lw 3 lc rgb "#999999" dt 4 title "slope 4"
+}
+unset multiplot
+unset lmargin
+unset rmargin
+
+set output OUT . "_work.png"
+set terminal pngcairo size 1200, 700 font ",11" noenhanced
+set title "Work and precision at 150 s: |y - y_exact| against the evaluations spent, from the doubles\n" . \
+          "(each evaluation of g - k v|v| or closed-form drag solve, root finding included)"
+set xlabel "evaluations to 150 s"
+set format x "1e%L"
+set ylabel "|y - y_exact| at 150 s (m)"
+set xrange [1e3 : 1e6]
+set yrange [1e-10 : 1e3]
+set key outside right top box font ",10"
+plot for [s = 1:4] for [b = 1:((s == 1) ? 1 : 3)] STUDY \
+       using (sel(s, b, column("evaluations"))):(pos(column("err_y_150"))) with linespoints \
+       lw 2 lc rgb colour(s) dt dash(b) pt point(b) ps 1.1 \
+       title word(schemes, s) . " " . word(treatments, b)
+
+set output OUT . "_errors.png"
+set terminal pngcairo size 1200, 600 font ",11" noenhanced
+set title sprintf("Kick-drift-kick at dt = %g s: |y - y_exact| over time, from the doubles " . \
+                  "(dotted: the exact contacts; dashed: the apexes)", R_dt)
+set xlabel "t (s)"
+set ylabel "|y - y_exact| (m)"
+unset logscale x
+set format x "%g"
+set xtics 10
+set mxtics 2
+set xrange [0 : 150]
+set yrange [1e-12 : 1e2]
+set key inside top left box opaque
+unset arrow
+do for [i = 1:nc] {
+  set arrow from contact[i], graph 0 to contact[i], graph 1 nohead lc rgb "#666666" dt 3 lw 2
+}
+do for [i = 1:na] {
+  set arrow from apex[i], graph 0 to apex[i], graph 1 nohead lc rgb "#666666" dt 2 lw 1
+}
+# Until the first contact the three runs are one; contact and events stay within rounding
+# of each other all along: drawn wide to narrow, so that each shows.
+plot for [b = 1:3] run_file(b) every 4 using "t":(pos(column("y") - column("y_exact"))) \
+       with lines lw word("5 3 1.2", b) lc rgb word("#e69f00 #0072b2 #000000", b) \
+       title word(treatments, b)
+
+set output
+print sprintf("wrote %s_orders.png, %s_work.png and %s_errors.png", OUT, OUT, OUT)
