@@ -17,6 +17,7 @@
 #include "app/convergence.h"
 #include "app/format_number.h"
 #include "app/run.h"
+#include "app/schemes.h"
 #include "app/trace_file.h"
 #include "sim/ball_model.h"
 #include "sim/time_step.h"
@@ -162,6 +163,18 @@ void BM_convergence_study(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_convergence_study)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
+
+// The schemes study's 43 runs and the trace's energy budget taken apart, without output:
+// the cost of balldrop-schemes, which should take well under a second.
+void BM_schemes_study(benchmark::State& st) {
+  static SchemeRow rows[schemes_rows];
+  for (auto _ : st) {
+    schemes_study(rows);
+    benchmark::DoNotOptimize(rows);
+    benchmark::DoNotOptimize(trace_budget_parts());
+  }
+}
+BENCHMARK(BM_schemes_study)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
 
 // The whole program run: 30000 steps, trace file and console lines.
 void BM_run(benchmark::State& st) {

@@ -10,6 +10,7 @@
 
 #include "app/convergence.h"
 #include "app/run.h"
+#include "app/schemes.h"
 #include "sim/ball_model.h"
 #include "sim/time_step.h"
 
@@ -64,6 +65,16 @@ TEST(Allocation, TheConvergenceStudyAllocatesNothing) {
   for (double dt : study_dts) sink += study_row(dt).err_y_40;
   EXPECT_EQ(allocations.load() - before, 0);
   EXPECT_LT(sink, 0.0);
+}
+
+TEST(Allocation, TheSchemesStudyAllocatesNothing) {
+  static SchemeRow rows[schemes_rows];
+  const long before = allocations.load();
+  schemes_study(rows);
+  const BudgetParts parts = trace_budget_parts();
+  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_GT(rows[schemes_rows - 1].steps, 0);
+  EXPECT_LT(parts.trace, 0.0);
 }
 
 }  // namespace

@@ -53,8 +53,10 @@ y_exact(t) = h0 - v_term**2 / 9.81 * log(cosh(9.81 * t / v_term))
 # - W[n]: the work done by drag before row n, sum of m*k*|v_y|^3*dt over the rows before
 #   it (the drag force m*k*v^2 over the distance |v|*dt of each step);
 # - res[n]: the energy budget (E_tot + W - E_tot of row 0) as a fraction of the start
-#   energy. It closes up to the first-order error of the scheme, the half step between
-#   KE's velocity and PE's height, and the trace's 6 digits.
+#   energy. It would not close even for the exact fall: W stops one step short of the
+#   row (at 40 s -8.18e-5 of the start energy) and KE is taken half a step behind PE
+#   (-0.19e-5); the scheme's own energy error, +2.73e-5 measured at whole steps, is of
+#   the other sign (balldrop-schemes takes these apart); then the trace's 6 digits.
 N = int(T_records)
 array dy[N]
 array W[N]
