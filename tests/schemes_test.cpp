@@ -258,6 +258,7 @@ TEST(LeapfrogRun, ItsRowsAreTheProgramsRun) {
   SimState state = initial_state(model);
   simulate(state, model, step_count, [&](int, const SimState& s) { program.push_back(s); });
   int rows = 0;
+  double trace_40 = 0.0;
   const RunTotals totals = run_scheme(Scheme::leapfrog, BounceTreatment::mirror, model, step_count,
                                       [&](int n, const SchemeSample& s) {
                                         ASSERT_EQ(n, rows++);
@@ -265,10 +266,14 @@ TEST(LeapfrogRun, ItsRowsAreTheProgramsRun) {
                                         EXPECT_EQ(s.y, program[n].y);
                                         EXPECT_EQ(s.v, program[n].v_y);
                                         EXPECT_EQ(s.t_v, s.t - 0.0025);
+                                        // The trace's budget, as the convergence study
+                                        // sums it on its own.
+                                        if (n == 8000) trace_40 = s.trace_residual;
                                       });
   EXPECT_EQ(rows, step_count);
   EXPECT_EQ(totals.evaluations, step_count - 1);
   EXPECT_NEAR(totals.t_contact, 69.47, 1e-9);  // the program's reflection row, step 13894
+  EXPECT_EQ(trace_40, study_row(0.005).residual_40);
 }
 
 TEST(LeapfrogRun, WithoutDragItsBudgetClosesAtWholeStepsButNotAsTheTraceTakesIt) {
