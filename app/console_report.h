@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console report: the terminal speed once, then progress lines.
 #pragma once
 

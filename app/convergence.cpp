@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The convergence study: the same drop with the time step halved again and again.
 #include "app/convergence.h"
 

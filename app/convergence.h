@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The convergence study: the same drop with the time step halved again and again, each
 // run's errors against the closed forms, and the order that the scheme shows.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The balldrop-convergence program: arguments and environment are not read.
 #include "app/convergence.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the programs end: write failures are reported, never fatal.
 #include "app/exit_status.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the programs end: write failures are reported, never fatal, and each failure has
 // one message on standard error and the status -1.
 #pragma once

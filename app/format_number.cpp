@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one rule by which the trace file and the console write numbers.
 #include "app/format_number.h"
 

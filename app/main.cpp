@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The balldrop program: arguments and environment are not read.
 #include "app/run.h"
 

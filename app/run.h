@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run sequence: model, state, trace file and the 30000 steps.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The schemes study and the balldrop-schemes program.
 #include "app/schemes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The schemes study: the program's leapfrog beside explicit Euler, kick-drift-kick with
 // linearly implicit drag and RK4 on the same drop, each with the bounce mirrored or
 // located, against the exact trajectory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The balldrop-schemes program.
 #include "app/schemes.h"
 

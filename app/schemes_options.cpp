@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of balldrop-schemes: parsed by hand, since each refusal has a message
 // of its own and the same status 2.
 #include "app/schemes_options.h"

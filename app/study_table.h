@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the studies write their numbers: files in full precision, tables in padded columns.
 #pragma once
 

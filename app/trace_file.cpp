@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace file: a header and one comma-separated row of 13 numbers per step.
 #include "app/trace_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Speed of the output path, each case beside its stream-formatted baseline, and of the
 // whole run beside the cost of formatting its numbers alone.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A Debian package of what cmake --install installs, under /usr: cpack -G DEB in the
 # build folder writes balldrop_VERSION_ARCH.deb, its library dependencies computed by
 # dpkg-shlibdeps from the program itself.

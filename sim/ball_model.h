@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed parameters of the drop and the quantities derived from them once.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two compile-time guards of the trace's bit-for-bit reproducibility, which rests on every
 // double operation being rounded to double on its own. They refuse the two builds that a
 // preprocessor can recognise: doubles evaluated in a wider format (the x87 unit) and

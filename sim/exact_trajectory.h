@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drop with quadratic drag and elastic bounces in closed form, piece by piece: the
 // reference against which every scheme's error is measured.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Other schemes for the same drop with drag: explicit Euler, kick-drift-kick with
 // linearly implicit drag, and classic RK4, each with the bounce mirrored or located.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Other schemes for the same drop with drag, beside the program's leapfrog: each a step
 // of the drag ball's height and velocity, with three ways to treat the bounce.
 #pragma once

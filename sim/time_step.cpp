@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state of the drop and the leapfrog step that advances it.
 //
 // Every product and quotient below is evaluated left to right in the order written, and

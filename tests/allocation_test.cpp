@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The steps allocate nothing: the run's own output of each step formats every number into
 // a stack buffer and hands it to the streams' own buffers.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ball model: fixed parameters and derived quantities against hand calculation.
 #include "sim/ball_model.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tools/compare_outputs.sh against planted differences: it must name the first differing
 // line of each file, with the expected and the actual text, and tell a file cut short.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The convergence study: the scheme's order from halved time steps, the twin exact up to
 // rounding, the study's run the program's own, and the program's files and failures.
 #include "app/convergence.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the digest programs share: FNV-1a 64 over the bits of doubles, in the same byte
 // order on every machine, and the reading of a pinned table.
 #pragma once

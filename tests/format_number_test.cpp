@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number formatting: the stream's default output, written without the stream.
 #include "app/format_number.h"
 

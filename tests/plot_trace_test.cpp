@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plot script on a real trace: a PNG of the promised size, and no PNG when there is
 // no trace to read.
 #include <gtest/gtest.h>

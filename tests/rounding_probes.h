@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Probes of the compiled step for fused multiply-add: one per sum of a product in
 // advance, each with operands for which rounding the product on its own and fusing it
 // give different results. With p = 1 + 2^-30 and q = 1 - 2^-30, p*q = 1 - 2^-60 rounds

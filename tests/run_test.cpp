@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program end to end, run in temporary folders: trace file, console lines,
 // exit status and the failure paths.
 #include <gtest/gtest.h>

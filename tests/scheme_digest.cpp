@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every double of every step of the other schemes, pinned: for each whole-step scheme and
 // bounce treatment at a coarse and a fine step over 150 s, the bits of height, velocity
 // and drag work at every step and the evaluations spent. The schemes use +, -, *, / and

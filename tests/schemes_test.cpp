@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exact trajectory and the schemes: closed-form figures, the orders each scheme shows
 // with each bounce treatment, exact bounces under constant acceleration, and the energy
 // budget at the right time levels.

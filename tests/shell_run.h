@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for tests that run programs: a temporary folder and a shell command run in it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every double of every step, pinned: the raw bits of each value that the per-step output
 // sees (after the reflection, before the advance), hashed field by field over blocks of
 // 1000 steps. The trace prints 6 digits; this sees a change in the last bit of any value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The study programs end to end: balldrop-schemes' command line and files, both studies'
 // tables against their pins, every column of their files, and their failing writes.
 #include <gtest/gtest.h>

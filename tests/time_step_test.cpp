@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state and the leapfrog step: each operation on a small fixture, then physical
 // outcomes and invariants of the whole run against closed forms.
 #include "sim/time_step.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Closing the trace: a write that fails only at the final flush must be reported.
 #include "app/trace_file.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks that every relative link and image in README.md and docs/*.md names a file (or
 # a folder with files) that git tracks, so that no page points at something a clone
 # lacks. Web links and anchors within a page are not checked. Prints each broken link

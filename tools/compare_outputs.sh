@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Compares balldrop's console text and trace.csv byte for byte with an expected pair. On
 # a difference prints, for each file that differs, the first differing line: its number
 # (and step, in the trace), the expected text and the actual text. Exits 1 then.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Counts the instructions of the whole-run benchmark cases under callgrind: unlike times
 # on a shared machine, the counts repeat exactly for the same binary. Fails (status 1)
 # when the run costs more than the limits below, which hold the speed of the output path:

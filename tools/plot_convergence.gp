@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Plots balldrop-convergence's study: each error against the time step on log-log axes,
 # with reference slopes 1 and 2 through the coarsest run's drag error. A first-order
 # error falls along slope 1 as dt is halved; the drag-free twin's is rounding only.

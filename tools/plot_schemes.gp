@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Plots balldrop-schemes' study, three PNG files:
 # - OUT_orders.png: |y - y_exact| against dt on log-log axes, at 40 s (before the first
 #   contact) and at 150 s (after four bounces), one line per scheme and bounce treatment,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Plots a balldrop trace: the three comparisons of the run at a glance, one PNG with five
 # panels over the same time axis. Everything it derives comes from the printed trace, 6
 # significant digits per number; the time step is read off the trace's t column.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # Sourced by the tools that run a balldrop program in a folder of their own. Their
 # COMMAND is [LAUNCHER...] PROGRAM: an emulator such as qemu-aarch64 or wine may stand

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Regenerates the pinned reference output, tests/reference/output.tar.xz, from a given
 # build: for the rare change that is meant to alter the output. Say in the commit why the
 # bytes changed, and check them first with every preset and architecture of .ci/run.

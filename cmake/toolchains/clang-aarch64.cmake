@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 64-bit Arm with clang++, the compiler family of Apple's arm64 machines, which contracts
 # a*b + c within an expression by default: on the target tree of Debian's cross g++ (its
 # headers, libraries and linker), static, run under qemu-aarch64.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 32-bit x86: without SSE2, doubles would be evaluated on the x87 stack in extended precision.
 set(BALLDROP_CROSS_TRIPLE i686-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR i686)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared part of the cross toolchains: Debian's cross g++ for BALLDROP_CROSS_TRIPLE, a
 # static program (so that qemu-user runs it with no target libraries installed), and
 # qemu-user as the emulator through which CTest runs it. Each architecture's file sets

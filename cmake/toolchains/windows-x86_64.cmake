@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 64-bit Windows: Debian's MinGW-w64 g++ (the posix thread variant), a static program so
 # that it needs no MinGW libraries beside it, run by CTest under wine. Windows writes
 # text with CR LF line endings; the reference comparison expects them.

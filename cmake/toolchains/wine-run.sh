@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs a Windows program under wine, as CTest's emulator: in a wine prefix of its own,
 # made before the program starts and removed after it, with wine's own messages off, so
 # that only the program writes to standard output and standard error. The program's exit

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds TARGET in BUILD_DIR and expects the build to fail because the header MISSING
 # cannot be found: cmake -DBUILD_DIR=... -DTARGET=... -DMISSING=... -P this file.
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${TARGET}
