@@ -81,8 +81,8 @@ char* format_table_row(char* p, const Columns& row) {
 
 StudyRow study_row(double dt) {
   BallModel model = make_ball_model();
-  const double duration = step_count * model.dt;  // the program's 150 s
   model.dt = dt;
+  const double duration = model.duration;  // the program's 150 s, whatever dt
 
   StudyRow row{};
   row.dt = dt;

@@ -61,7 +61,7 @@ SchemeRow scheme_row(Scheme scheme, BounceTreatment treatment, double dt,
   row.scheme = scheme;
   row.treatment = treatment;
   row.dt = dt;
-  row.steps = step_at(schemes_time_late, dt);
+  row.steps = step_at(model.duration, dt);
   const int step_early = step_at(schemes_time_early, dt);
   double largest = -1.0;
   const RunTotals totals =
@@ -86,7 +86,8 @@ SchemeRow scheme_row(Scheme scheme, BounceTreatment treatment, double dt,
 }
 
 void schemes_study(SchemeRow (&rows)[schemes_rows]) {
-  const ExactTrajectory exact = exact_trajectory(make_ball_model(), schemes_time_late);
+  const BallModel model = make_ball_model();
+  const ExactTrajectory exact = exact_trajectory(model, model.duration);
   std::size_t i = 0;
   for (const SchemeLadder& ladder : scheme_ladders) {
     for (std::size_t k = 0; k < ladder.count; ++k) {
@@ -99,7 +100,7 @@ BudgetParts trace_budget_parts() {
   const BallModel model = make_ball_model();
   const int n_early = step_at(schemes_time_early, model.dt);
   const double g_abs = -model.g;
-  const ExactTrajectory exact = exact_trajectory(model, schemes_time_late);
+  const ExactTrajectory exact = exact_trajectory(model, model.duration);
   auto power = [&](double v) { return model.m * model.k * std::fabs(v * v * v) * model.dt; };
 
   BudgetParts parts{};

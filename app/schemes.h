@@ -14,9 +14,9 @@
 
 namespace balldrop {
 
-// The study's times, s: the errors before the first contact and after four bounces.
+// The time of the study's early errors, s: before the first contact. The late ones are
+// taken at the end of the run, the model's duration of 150 s, after four bounces.
 inline constexpr double schemes_time_early = 40.0;
-inline constexpr double schemes_time_late = 150.0;
 
 // "leapfrog", "euler", "kdk_implicit", "rk4"; "mirror", "contact", "events".
 const char* scheme_name(Scheme scheme);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/schemes.h"
+#include "sim/ball_model.h"
 
 namespace balldrop {
 
@@ -64,7 +65,7 @@ bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
                      Scheme::leapfrog,
                      BounceTreatment::mirror,
                      0.0,
-                     schemes_time_late,
+                     make_ball_model().duration,
                      0,
                      "trajectory.csv"};
   const char* names[] = {"--scheme", "--bounce", "--dt", "--until", "--out"};
@@ -138,7 +139,7 @@ bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
     if (!read_number(values[3], o.until)) {
       return refuse(message, std::string("--until: '") + values[3] + "' is not a number");
     }
-    if (!(o.until > 0.0 && o.until <= schemes_time_late)) {
+    if (!(o.until > 0.0 && o.until <= make_ball_model().duration)) {
       return refuse(message, std::string("--until: ") + values[3] +
                                  " is not a duration above 0 and at most 150 s");
     }

@@ -16,23 +16,6 @@ bool open_trace(std::ofstream& out) {
   return static_cast<bool>(out);
 }
 
-std::array<double, trace_columns> trace_values(int ts, const BallModel& model,
-                                               const SimState& state) {
-  return {step_time(ts, model),  // t
-          state.y,
-          state.v_y,
-          state.y_nodrag,
-          state.vy_nodrag,
-          state.avyh,
-          state.x,
-          state.v_x,
-          state.KE,
-          state.PE,
-          state.E_tot,
-          state.ay,
-          state.av_y};
-}
-
 char* format_trace_row(char* buf, int ts, const BallModel& model, const SimState& state) {
   char* const last = buf + trace_row_max;
   const std::array<double, trace_columns> values = trace_values(ts, model, state);

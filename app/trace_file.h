@@ -9,32 +9,32 @@
 #include "app/format_number.h"
 #include "sim/ball_model.h"
 #include "sim/time_step.h"
+#include "sim/trace_columns.h"
 
 namespace balldrop {
 
 inline constexpr char trace_name[] = "trace.csv";
 inline constexpr char trace_header[] =
     "t,y,v_y,y_nodrag,vy_nodrag,avyh,x,v_x,KE,PE,E_tot,ay,av_y\n";
-inline constexpr int trace_columns = 13;
 
-// The number of comma-separated names in a header line.
-constexpr int header_columns(const char* header) {
-  int n = 1;
-  for (; *header != '\0'; ++header) n += (*header == ',');
-  return n;
+// Whether header is the column names of sim/trace_columns.h, comma-separated, and a
+// newline: the header is written as one literal, and held to the table here.
+constexpr bool names_the_columns(const char* header) {
+  for (int c = 0; c < trace_columns; ++c) {
+    for (const char* name = trace_column_names[c]; *name != '\0'; ++name, ++header) {
+      if (*header != *name) return false;
+    }
+    if (*header++ != (c + 1 < trace_columns ? ',' : '\n')) return false;
+  }
+  return *header == '\0';
 }
-static_assert(header_columns(trace_header) == trace_columns,
-              "the trace header names one column per number of a row");
+static_assert(names_the_columns(trace_header), "the trace header names the trace's columns");
 // Room for one row: 13 numbers, 12 commas and the newline.
 inline constexpr std::size_t trace_row_max = trace_columns * (number_max + 1);
 
 // Opens out on trace.csv in the working directory (created or truncated) and writes the
 // header. Returns whether the stream is usable.
 bool open_trace(std::ofstream& out);
-
-// The 13 numbers of the row of step ts, in column order.
-std::array<double, trace_columns> trace_values(int ts, const BallModel& model,
-                                               const SimState& state);
 
 // Writes the row of step ts into buf, which holds trace_row_max characters, and returns
 // the end of the row (after its newline).

@@ -21,6 +21,7 @@ BallModel make_ball_model() {
   BallModel b{};
   b.h0 = 10000.0;
   b.dt = 0.005;
+  b.duration = 150.0;  // step_count steps of dt
   b.g = -9.81;
   b.r = 0.25;
   // Each product is evaluated left to right as written; the trace depends on the rounding.

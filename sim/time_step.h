@@ -6,7 +6,9 @@
 
 namespace balldrop {
 
-inline constexpr int step_count = 30000;  // 150 s of simulated time at dt = 0.005 s
+// The program's steps: its model's duration of 150 s at dt = 0.005 s (a test holds the
+// two together).
+inline constexpr int step_count = 30000;
 
 // Three vertical descriptions of the same drop, side by side, and a uniform horizontal
 // motion. Leapfrog: heights live at whole steps t_n = n*dt, integrated velocities at half
@@ -32,10 +34,12 @@ inline double step_time(int ts, const BallModel& model) {
   return static_cast<double>(ts) * model.dt;
 }
 
-// Whether row ts shows the ball with drag rising: its velocity upward, in a row after
-// row 0 (whose velocity is the back half-step's +|g|*dt/2). The first such row is the
-// row of its first ground contact, where the mirror turned the velocity around.
-inline bool rising_after_start(int ts, const SimState& s) { return ts > 0 && s.v_y > 0.0; }
+// Whether row ts shows a trajectory rising: its half-step velocity v upward, in a row
+// after row 0 (whose velocity is the back half-step's +|g|*dt/2). The first such row is
+// the row of its first ground contact, where the mirror turned the velocity around: for
+// the ball with drag, for the twin with vy_nodrag, and in the printed trace alike.
+inline bool rising_after_start(int ts, double v) { return ts > 0 && v > 0.0; }
+inline bool rising_after_start(int ts, const SimState& s) { return rising_after_start(ts, s.v_y); }
 
 // The state at rest at h0, before the back half-step.
 SimState initial_state(const BallModel& model);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "sim/time_step.h"
+
 namespace balldrop {
 namespace {
 
@@ -16,6 +18,9 @@ TEST(BallModel, DerivedValuesMatchHandCalculation) {
   const BallModel b = make_ball_model();
   EXPECT_EQ(b.h0, 10000.0);
   EXPECT_EQ(b.dt, 0.005);
+  // 150 s, the program's 30000 steps of dt: the one duration of every run.
+  EXPECT_EQ(b.duration, 150.0);
+  EXPECT_EQ(static_cast<double>(step_count) * b.dt, b.duration);
   EXPECT_EQ(b.g, -9.81);
   EXPECT_EQ(b.r, 0.25);
   // m = 4/3*pi*(1/4)^3*2700 = 56.25*pi; A = pi/16.

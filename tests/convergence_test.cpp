@@ -40,7 +40,9 @@ TEST_F(Study, HalvesTheStepFromOneRunToTheNext) {
     // 150 s and 40 s in whole steps.
     EXPECT_EQ(r.steps, static_cast<int>(7500 << i));
     EXPECT_EQ(r.step_40, static_cast<int>(2000 << i));
-    EXPECT_EQ(step_time(r.step_40, BallModel{0, r.dt, 0, 0, 0, 0, 0, 0}), 40.0);
+    BallModel at_dt = make_ball_model();
+    at_dt.dt = r.dt;
+    EXPECT_EQ(step_time(r.step_40, at_dt), 40.0);
   }
 }
 

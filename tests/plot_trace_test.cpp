@@ -15,6 +15,7 @@
 #include "app/trace_file.h"
 #include "shell_run.h"
 #include "sim/ball_model.h"
+#include "sim/exact_trajectory.h"
 #include "sim/time_step.h"
 
 namespace {
@@ -143,12 +144,13 @@ TEST_P(PlotFigures, DerivesTheDragErrorAndTheEnergyBudgetFromAnyFolder) {
   const std::vector<double>&t = c["t"], &y = c["y"], &v = c["v_y"], &E = c["E_tot"];
   ASSERT_EQ(t.size(), 30000u);
   const balldrop::BallModel b = balldrop::make_ball_model();
-  // The drag ball against y(t) = h0 - v_t^2/|g| ln cosh(|g| t/v_t), before the first row
-  // after row 0 whose velocity points up (the ground contact).
+  // The drag ball against the exact fall, before the first row after row 0 whose velocity
+  // points up (the ground contact): the script's own copies of both, checked here.
+  const balldrop::ExactTrajectory drop = balldrop::exact_trajectory(b, 150.0);
   Figure dy{0.0, NAN};
-  for (std::size_t n = 0; n < t.size() && !(n > 0 && v[n] > 0); ++n) {
-    const double exact =
-        b.h0 - b.v_term * b.v_term / 9.81 * std::log(std::cosh(9.81 * t[n] / b.v_term));
+  for (std::size_t n = 0; n < t.size() && !balldrop::rising_after_start(static_cast<int>(n), v[n]);
+       ++n) {
+    const double exact = balldrop::exact_at(drop, t[n]).y;
     if (std::fabs(y[n] - exact) > dy.value) dy = {std::fabs(y[n] - exact), t[n]};
   }
   // E_tot plus the drag's work m*k*|v|^3*dt over the rows before, against E_tot of row 0.

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "shell_run.h"
+#include "sim/time_step.h"
+#include "sim/trace_columns.h"
 
 namespace {
 
@@ -62,7 +64,8 @@ const char* const progress0 =
     "ts: 0, y: 10000, y_nodrag: 10000, ay: 10000, vy: 0.024525, vy_nodrag: 0.024525, avyh: 0, "
     "av_y: 0";
 
-enum Column { t, y, v_y, y_nodrag, vy_nodrag, avyh, x, v_x, KE, PE, E_tot, ay, av_y };
+using Column = balldrop::column::Index;
+using namespace balldrop::column;  // the columns by name: cell(n, y_nodrag)
 
 class CompleteRun : public ::testing::Test {
  protected:
@@ -83,8 +86,8 @@ class CompleteRun : public ::testing::Test {
   static double value(std::size_t row, Column c) { return std::stod(cell(row, c)); }
   // First row after row 0 whose velocity column is positive: the reflection row.
   static std::size_t first_upward(Column v) {
-    for (std::size_t n = 1; n < rows_->size(); ++n) {
-      if (value(n, v) > 0.0) return n;
+    for (std::size_t n = 0; n < rows_->size(); ++n) {
+      if (balldrop::rising_after_start(static_cast<int>(n), value(n, v))) return n;
     }
     return 0;
   }

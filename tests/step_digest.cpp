@@ -9,6 +9,7 @@
 //   balldrop_step_digest PINNED    compares with the pinned table: exit 0 when every
 //                                  block of every field agrees, else 1, naming the first
 //                                  block that differs and its fields
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "rounding_probes.h"
 #include "sim/ball_model.h"
 #include "sim/time_step.h"
+#include "sim/trace_columns.h"
 
 namespace balldrop {
 namespace {
@@ -31,10 +33,9 @@ constexpr int block_count = step_count / block_steps;
 static_assert(block_count * block_steps == step_count, "whole blocks only");
 
 // The fields in the trace's column order, then the twin's bounce flag.
-constexpr int field_count = 14;
-const char* const field_names[field_count] = {"t",     "y",  "v_y",  "y_nodrag", "vy_nodrag",
-                                              "avyh",  "x",  "v_x",  "KE",       "PE",
-                                              "E_tot", "ay", "av_y", "bounced"};
+constexpr int field_count = trace_columns + 1;
+
+const char* field_name(int f) { return f < trace_columns ? trace_column_names[f] : "bounced"; }
 
 using digest::Fnv;
 using digest::hex;
@@ -50,19 +51,7 @@ Digest digest_run() {
   const BallModel model = make_ball_model();
   SimState state = initial_state(model);
   simulate(state, model, step_count, [&](int ts, const SimState& s) {
-    const double values[field_count - 1] = {step_time(ts, model),
-                                            s.y,
-                                            s.v_y,
-                                            s.y_nodrag,
-                                            s.vy_nodrag,
-                                            s.avyh,
-                                            s.x,
-                                            s.v_x,
-                                            s.KE,
-                                            s.PE,
-                                            s.E_tot,
-                                            s.ay,
-                                            s.av_y};
+    const std::array<double, trace_columns> values = trace_values(ts, model, s);
     Fnv* block = d.blocks[ts / block_steps];
     for (int f = 0; f < field_count - 1; ++f) {
       block[f].bits(values[f]);
@@ -79,7 +68,7 @@ std::string table(const Digest& d) {
   std::ostringstream out;
   out << "# FNV-1a 64 of the little-endian bits of each field at every step, per block of "
       << block_steps << " steps\nsteps";
-  for (const char* name : field_names) out << ' ' << name;
+  for (int f = 0; f < field_count; ++f) out << ' ' << field_name(f);
   out << '\n';
   for (int b = 0; b < block_count; ++b) {
     out << b * block_steps << '-' << (b + 1) * block_steps - 1;
@@ -137,7 +126,7 @@ int compare(const Digest& d, const char* pinned_path) {
     const std::vector<std::string> p = words_of(pinned[i]), o = words_of(ours[i]);
     std::cout << "the step values differ first in steps " << o.at(0) << ", in:";
     for (int f = 0; f < field_count; ++f) {
-      if (p.size() != o.size() || p.at(f + 1) != o.at(f + 1)) std::cout << ' ' << field_names[f];
+      if (p.size() != o.size() || p.at(f + 1) != o.at(f + 1)) std::cout << ' ' << field_name(f);
     }
     std::cout << "\n(digest of every step: pinned " << pinned.back().substr(4) << ", this build "
               << hex(d.all.h) << ")\n";

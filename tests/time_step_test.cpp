@@ -13,6 +13,7 @@
 
 #include "rounding_probes.h"
 #include "sim/ball_model.h"
+#include "sim/exact_trajectory.h"
 
 namespace balldrop {
 namespace {
@@ -368,8 +369,8 @@ class WholeRun : public ::testing::Test {
   }
   // First row whose state shows a reflection (velocity turned upward), after row 0.
   static int first_bounce_row(double SimState::*v) {
-    for (int n = 1; n < step_count; ++n) {
-      if (rows_[n].*v > 0.0) return n;
+    for (int n = 0; n < step_count; ++n) {
+      if (rising_after_start(n, rows_[n].*v)) return n;
     }
     return -1;
   }
@@ -412,23 +413,24 @@ TEST_F(WholeRun, TwinConservesEnergyAcrossBounces) {
 }
 
 TEST_F(WholeRun, DragBallFollowsClosedFormUntilGround) {
-  // With drag, y(t) = h0 - v_t^2/|g| * ln cosh(|g|*t/v_t) and v(t) = -v_t*tanh(|g|*t/v_t).
-  // The scheme takes the drag at the half-step-old velocity: first order, with a velocity
-  // error of about |g|*dt during the transient of length v_t/|g|, hence the tolerances.
-  const double vt = model_.v_term, g = 9.81, dt = model_.dt;
+  // Against the exact drop (sim/exact_trajectory: y = h0 - v_t^2/|g| ln cosh(|g| t/v_t),
+  // v = -v_t tanh(|g| t/v_t) to the ground at 69.47 s). The scheme takes the drag at the
+  // half-step-old velocity: first order, with a velocity error of about |g|*dt during
+  // the transient of length v_t/|g|, hence the tolerances.
+  const double g = 9.81, dt = model_.dt;
+  const ExactTrajectory exact = exact_trajectory(model_, 150.0);
   const int contact = first_bounce_row(&SimState::v_y);
-  const double t_contact = vt / g * std::acosh(std::exp(10000.0 * g / (vt * vt)));  // 69.47 s
+  const double t_contact = exact.bounce[0].t_contact;
   ASSERT_GT(contact, 0);
   EXPECT_NEAR(contact * dt, t_contact, 2 * dt);
   for (int n = 0; n < contact; ++n) {
     const double t = n * dt;
-    ASSERT_NEAR(rows_[n].y, 10000.0 - vt * vt / g * std::log(std::cosh(g * t / vt)), 1.0);
-    ASSERT_NEAR(rows_[n].v_y, -vt * std::tanh(g * (t - dt / 2) / vt), g * dt);
+    ASSERT_NEAR(rows_[n].y, exact_at(exact, t).y, 1.0);
+    ASSERT_NEAR(rows_[n].v_y, exact_at(exact, t - dt / 2).v, g * dt);
   }
-  // At contact: mirrored height, upward velocity v_t*tanh(|g|*t/v_t) = 0.9992*v_t, PE not
-  // positive.
+  // At contact: mirrored height, upward at the contact speed 0.9992*v_t, PE not positive.
   EXPECT_GE(rows_[contact].y, 0.0);
-  EXPECT_NEAR(rows_[contact].v_y, vt * std::tanh(g * t_contact / vt), g * dt);
+  EXPECT_NEAR(rows_[contact].v_y, exact.bounce[0].v_contact, g * dt);
   EXPECT_LE(rows_[contact].PE, 0.0);
 }
 

@@ -1,38 +1,62 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Regenerates the pinned reference output, tests/reference/output.tar.xz, from a given
-# build: for the rare change that is meant to alter the output. Say in the commit why the
-# bytes changed, and check them first with every preset and architecture of .ci/run.
-#   tools/update_reference.sh [-o ARCHIVE] COMMAND...   (tools/update_reference.sh build/balldrop)
-# COMMAND is the program, the last word, with an emulator before it if it needs one.
-# Prints the SHA-256 of both files, which the README quotes. The archive is the same
-# bytes for anyone who makes it from the same output: the names in a fixed order, owner
-# and group 0, modes 0644 and one fixed time stamp. It is written beside its place and
-# moved there only when complete, so a failure leaves the old one as it was.
+# Regenerates every pin of tests/reference from a build of this machine's (x86-64 with
+# glibc, where the study tables are pinned): for the rare change that is meant to alter
+# an output. Say in the commit why it changed, and check it first with every preset and
+# architecture of .ci/run.
+#   tools/update_reference.sh [-o DIR] BUILD        (tools/update_reference.sh build)
+# writes into DIR (default tests/reference):
+#   output.tar.xz           balldrop's trace.csv and console.txt
+#   steps.txt               the step digest (balldrop_step_digest)
+#   scheme_steps.txt        the other schemes' digest (balldrop_scheme_digest)
+#   convergence_table.txt   balldrop-convergence's table
+#   schemes_table.txt       balldrop-schemes' table
+#   trace_figures.txt       the trace's figures that the documents quote
+# and prints the digest lines that the README quotes, with LF and with CR LF line
+# endings. The archive is the same bytes for anyone who makes it from the same output
+# with the same tar and xz: names in a fixed order, owner and group 0, modes 0644, one
+# fixed time stamp. Each pin is written beside its place and moved there only when
+# complete, so a failure leaves the old ones as they were.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=tools/program_command.sh
-. "$root/tools/program_command.sh"
 
-archive=$root/tests/reference/output.tar.xz
+dir=$root/tests/reference
 if [ "${1-}" = -o ]; then
-  archive=$(realpath -m -- "$2")
+  dir=$(realpath -m -- "$2")
   shift 2
 fi
-[ $# -ge 1 ] || { echo "usage: $0 [-o ARCHIVE] COMMAND..." >&2; exit 2; }
+[ $# -eq 1 ] || { echo "usage: $0 [-o DIR] BUILD" >&2; exit 2; }
+build=$(realpath -- "$1")
+for program in balldrop balldrop-convergence balldrop-schemes tests/balldrop_step_digest \
+  tests/balldrop_scheme_digest tests/balldrop_trace_figures; do
+  [ -x "$build/$program" ] || { echo "$build/$program is not built" >&2; exit 1; }
+done
+mkdir -p "$dir"
 work=$(mktemp -d)
-partial=$(mktemp "$archive.XXXXXX")
-trap 'rm -rf "$work" "$partial"' EXIT
+trap 'rm -rf "$work"' EXIT
 
-words=()
-program_command words "$@"
-mkdir "$work/out"
-(cd "$work/out" && "${words[@]}" >console.txt) || { echo "${words[*]} failed" >&2; exit 1; }
-
+# Each pin into $work/pins first; all of them are moved into place at the end.
+mkdir "$work/out" "$work/pins"
+(cd "$work/out" && "$build/balldrop" >console.txt) || { echo "balldrop failed" >&2; exit 1; }
 chmod 0644 "$work/out/console.txt" "$work/out/trace.csv"
 tar --create --file=- --directory="$work/out" --format=gnu --sort=name \
   --owner=0 --group=0 --numeric-owner --mode=0644 --mtime='2000-01-01 00:00:00 UTC' \
-  console.txt trace.csv | xz -9 --threads=1 --check=crc64 >"$partial"
-chmod 0644 "$partial"
-mv -- "$partial" "$archive"
-(cd "$work/out" && sha256sum trace.csv console.txt)
+  console.txt trace.csv | xz -9 --threads=1 --check=crc64 >"$work/pins/output.tar.xz"
+"$build/tests/balldrop_step_digest" >"$work/pins/steps.txt"
+"$build/tests/balldrop_scheme_digest" >"$work/pins/scheme_steps.txt"
+"$build/tests/balldrop_trace_figures" >"$work/pins/trace_figures.txt"
+(cd "$work/out" && "$build/balldrop-convergence") >"$work/pins/convergence_table.txt"
+(cd "$work/out" && "$build/balldrop-schemes") >"$work/pins/schemes_table.txt"
+
+for pin in "$work"/pins/*; do
+  chmod 0644 "$pin"
+  mv -- "$pin" "$dir/$(basename "$pin")"
+done
+
+echo "the README's digests, with LF line endings:"
+(cd "$work/out" && sha256sum trace.csv console.txt) | sed 's/^/    /'
+echo "and with CR LF:"
+for f in trace.csv console.txt; do
+  echo "    $(sed 's/$/\r/' "$work/out/$f" | sha256sum | cut -d' ' -f1)  $f"
+done
+echo "the digest of all steps: $(sed -n 's/^all //p' "$dir/steps.txt")"
