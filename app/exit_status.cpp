@@ -18,6 +18,9 @@ void ignore_write_signals() {
 
 int report_open_failure() {
   std::cerr << "Failed to open file!\n" << std::flush;
+  // What was written to the console before (the terminal speed, a study's table) may
+  // have failed too: that is said as well, not hidden behind the first failure.
+  if (!std::cout) std::cerr << "Failed to write standard output!\n" << std::flush;
   return -1;
 }
 

@@ -10,7 +10,8 @@ namespace balldrop {
 // such a write fails with an error like any other, and the program reports it at the end.
 void ignore_write_signals();
 
-// "Failed to open file!" on standard error; returns -1, the status to end with.
+// "Failed to open file!" on standard error, then "Failed to write standard output!" if
+// what was written to the console before failed; returns -1, the status to end with.
 int report_open_failure();
 
 // The status at the end of a run whose output file was closed with the result

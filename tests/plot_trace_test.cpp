@@ -197,6 +197,8 @@ TEST(PlotTrace, RefusesATraceWhoseTimeDoesNotStepEvenly) {
       run_shell(folder, std::string("gnuplot -c '") + PLOT_SCRIPT + "' gap.csv out.png");
   EXPECT_EQ(plot.status, 1);
   EXPECT_NE(plot.err.find("gap.csv does not step evenly"), std::string::npos) << plot.err;
+  // Line 500 of the file is row 498: the first row that is off is named, with its time.
+  EXPECT_NE(plot.err.find("(row 498: t = 2.495, not 2.49)"), std::string::npos) << plot.err;
   EXPECT_FALSE(std::filesystem::exists(folder.work() + "/out.png"));
 }
 

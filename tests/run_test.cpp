@@ -304,6 +304,14 @@ TEST_P(UncreatableTrace, ReportsFailureAfterTerminalSpeedOnly) {
   EXPECT_EQ(o.err, "Failed to open file!\n");
 }
 
+TEST(UncreatableTraceAndConsole, AreBothReported) {
+  // The terminal-speed line went to a full disk before the trace could not be created:
+  // neither failure hides the other.
+  const Outcome o = run_program("mkdir trace.csv", "", ">/dev/full");
+  EXPECT_EQ(o.status, 255);
+  EXPECT_EQ(o.err, "Failed to open file!\nFailed to write standard output!\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Causes, UncreatableTrace,
                          ::testing::Values("mkdir trace.csv",                   // a folder
                                            "rmdir \"$PWD\"",                    // no folder

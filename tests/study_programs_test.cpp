@@ -364,6 +364,10 @@ INSTANTIATE_TEST_SUITE_P(
                      console_failed, false},
         StudyFailure{"SchemesFolder", SCHEMES_EXE, "mkdir schemes.csv && EXE >../table.txt",
                      open_failed, true},
+        // The table was lost too: both are said.
+        StudyFailure{"ConvergenceFolderAndFullConsole", CONVERGENCE_EXE,
+                     "mkdir convergence.csv && EXE >/dev/full",
+                     "Failed to open file!\nFailed to write standard output!\n", false},
         StudyFailure{"SchemesFullDisk", SCHEMES_EXE,
                      "ln -s /dev/full schemes.csv && EXE >../table.txt", file_failed, true},
         StudyFailure{"SchemesFullConsole", SCHEMES_EXE, "EXE >/dev/full", console_failed, false},

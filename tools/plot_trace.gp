@@ -31,6 +31,10 @@ if (!exists("T_records") || T_records < 2) {
 }
 # The time step, from the first and the last time of the trace.
 dt = (T_max - T_min) / (T_records - 1)
+# The first step, from rows 0 and 1: the grid that every row is held to below, so that a
+# row missing or out of place is named where it is, not where the mean step first drifts.
+stats TRACE every ::1::1 using (column("t")) nooutput name "T1"
+dt_first = T1_min - T_min
 
 # The model, computed here from the program's constants in the same way: an aluminium
 # ball (2700 kg/m^3) of radius 0.25 m, drag factor k = 0.6125*0.47*A/m (half the density
@@ -74,7 +78,10 @@ twin_row = N
 contact_row = N
 t_contact = T_max
 printing(t) = (t == 0) ? 1e-300 : 0.5 * 10**(floor(log10(abs(t))) - 5) * 1.001
-first_off_grid(n, t) = uneven_row < 0 && abs(t - (T_min + n * dt)) > printing(t)
+# Row n off the grid of the first step: farther from T_min + n*dt_first than its own
+# printing and n times the printing of the first step.
+first_off_grid(n, t) = uneven_row < 0 && \
+  abs(t - (T_min + n * dt_first)) > printing(t) + n * (printing(T1_min) + printing(T_min))
 budget_row(n, t, y, v, E, vn) = ( \
     uneven_t = first_off_grid(n, t) ? t : uneven_t, \
     uneven_row = first_off_grid(n, t) ? n : uneven_row, \
@@ -94,7 +101,7 @@ stats TRACE using (budget_row(int($0), column("t"), column("y"), column("v_y"), 
                               column("vy_nodrag"))) nooutput name "B"
 if (uneven_row >= 0) {
   print sprintf("plot_trace: the t column of %s does not step evenly by %g s (row %d: t = %g, not %g); nothing plotted", \
-                TRACE, dt, uneven_row, uneven_t, T_min + uneven_row * dt)
+                TRACE, dt_first, uneven_row, uneven_t, T_min + uneven_row * dt_first)
   exit status 1
 }
 
