@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/trace_file.h"
@@ -202,65 +203,16 @@ TEST(PlotTrace, RefusesATraceWhoseTimeDoesNotStepEvenly) {
   EXPECT_FALSE(std::filesystem::exists(folder.work() + "/out.png"));
 }
 
-// Traces that cannot be read, made by shell text in the working folder.
-struct BadTrace {
-  const char* name;
-  const char* make;
-};
-
-void PrintTo(const BadTrace& c, std::ostream* os) { *os << c.name; }
-
-class PlotTraceRefuses : public ::testing::TestWithParam<BadTrace> {};
-
-TEST_P(PlotTraceRefuses, FailsWithMessageAndWritesNoPng) {
-  SKIP_WITHOUT_GNUPLOT();
-  const TempFolder folder;
-  ASSERT_EQ(run_shell(folder, GetParam().make).status, 0);
-  const auto plot = run_shell(
-      folder, std::string("gnuplot -c '") + PLOT_SCRIPT + "' '" + GetParam().name + "' out.png");
-  EXPECT_NE(plot.status, 0);
-  EXPECT_NE(plot.err.find(GetParam().name), std::string::npos) << plot.err;
-  EXPECT_FALSE(std::filesystem::exists(folder.work() + "/out.png"));
-  EXPECT_FALSE(std::filesystem::exists(folder.work() + "/ran"));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PlotTraceRefuses,
-    ::testing::Values(BadTrace{"missing.csv", "true"}, BadTrace{"folder.csv", "mkdir folder.csv"},
-                      BadTrace{"empty.csv", ": > empty.csv"},
-                      BadTrace{"other.csv", "printf 'a,b\\n1,2\\n' > other.csv"},
-                      // a name gnuplot would run as a command
-                      BadTrace{"<touch ran", "true"}));
-
-TEST(PlotTrace, RefusesAnOutputNameThatWouldRunACommand) {
-  SKIP_WITHOUT_GNUPLOT();
-  const TempFolder folder;
-  ASSERT_EQ(run_shell(folder, std::string("'") + BALLDROP_EXE + "'").status, 0);
-  const auto plot =
-      run_shell(folder, std::string("gnuplot -c '") + PLOT_SCRIPT + "' trace.csv '|touch ran'");
-  EXPECT_NE(plot.status, 0);
-  EXPECT_NE(plot.err.find("|touch ran"), std::string::npos) << plot.err;
-  EXPECT_FALSE(std::filesystem::exists(folder.work() + "/ran"));
-}
-
-TEST(PlotConvergence, DrawsTheStudyAndRefusesWhatItCannotRead) {
+TEST(PlotConvergence, DrawsTheStudy) {
   SKIP_WITHOUT_GNUPLOT();
   const TempFolder folder;
   ASSERT_EQ(run_shell(folder, std::string("'") + CONVERGENCE_EXE + "'").status, 0);
   const auto plot = run_shell(folder, std::string("gnuplot -c '") + PLOT_CONVERGENCE_SCRIPT + "'");
   ASSERT_EQ(plot.status, 0) << plot.err;
   EXPECT_GE(png_size(read_file(folder.work() + "/convergence.png")).width, 800u);
-  for (const char* bad : {"missing.csv", "<touch ran"}) {
-    const auto refused = run_shell(
-        folder, std::string("gnuplot -c '") + PLOT_CONVERGENCE_SCRIPT + "' '" + bad + "' out.png");
-    EXPECT_NE(refused.status, 0) << bad;
-    EXPECT_NE(refused.err.find(bad), std::string::npos) << refused.err;
-    EXPECT_FALSE(std::filesystem::exists(folder.work() + "/out.png")) << bad;
-    EXPECT_FALSE(std::filesystem::exists(folder.work() + "/ran")) << bad;
-  }
 }
 
-TEST(PlotSchemes, DrawsTheStudyAndTheThreeRunsAndRefusesWhatItCannotRead) {
+TEST(PlotSchemes, DrawsTheStudyAndTheThreeRuns) {
   SKIP_WITHOUT_GNUPLOT();
   const TempFolder folder;
   const std::string exe = std::string("'") + SCHEMES_EXE + "'";
@@ -275,16 +227,81 @@ TEST(PlotSchemes, DrawsTheStudyAndTheThreeRunsAndRefusesWhatItCannotRead) {
   for (const char* png : {"/schemes_orders.png", "/schemes_work.png", "/schemes_errors.png"}) {
     EXPECT_GE(png_size(read_file(folder.work() + png)).width, 800u) << png;
   }
-  // A missing study, missing runs, or a name gnuplot would run: no picture at all.
-  for (const char* args : {"missing.csv kdk out", "schemes.csv none out", "'<touch ran' kdk out",
-                           "schemes.csv '<touch ran' out", "schemes.csv kdk '|touch ran'"}) {
-    const auto refused =
-        run_shell(folder, std::string("gnuplot -c '") + PLOT_SCHEMES_SCRIPT + "' " + args);
-    EXPECT_NE(refused.status, 0) << args;
-    EXPECT_NE(refused.err.find("plot_schemes: "), std::string::npos) << refused.err;
-    EXPECT_FALSE(std::filesystem::exists(folder.work() + "/out_orders.png")) << args;
-    EXPECT_FALSE(std::filesystem::exists(folder.work() + "/ran")) << args;
-  }
 }
+
+// What a plot script refuses: inputs it cannot read and names gnuplot would run as shell
+// commands. Each case makes its files by shell text in the working folder, runs the
+// script with its arguments, and expects a failure that names the cause, no picture
+// (png) and no command run (no file "ran").
+struct Refusal {
+  const char* name;
+  const char* script;
+  const char* make;
+  const char* args;
+  const char* message;
+  const char* png;
+};
+
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+
+class PlotScriptRefuses : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(PlotScriptRefuses, FailsWithMessageAndWritesNoPng) {
+  SKIP_WITHOUT_GNUPLOT();
+  const Refusal& c = GetParam();
+  const TempFolder folder;
+  std::string make = c.make;
+  for (const auto& [word, exe] :
+       {std::pair<std::string, const char*>{"BALLDROP", BALLDROP_EXE}, {"SCHEMES", SCHEMES_EXE}}) {
+    for (std::size_t at; (at = make.find(word + " ")) != std::string::npos;) {
+      make.replace(at, word.size(), std::string("'") + exe + "'");
+    }
+  }
+  ASSERT_EQ(run_shell(folder, make).status, 0) << make;
+  const auto plot = run_shell(folder, std::string("gnuplot -c '") + c.script + "' " + c.args);
+  EXPECT_NE(plot.status, 0);
+  EXPECT_NE(plot.err.find(c.message), std::string::npos) << plot.err;
+  EXPECT_FALSE(std::filesystem::exists(folder.work() + "/" + c.png));
+  EXPECT_FALSE(std::filesystem::exists(folder.work() + "/ran"));
+}
+
+// The three runs that plot_schemes.gp draws beside the study.
+#define SCHEMES_INPUTS                                                         \
+  "SCHEMES >/dev/null && for b in mirror contact events; do SCHEMES --scheme " \
+  "kdk_implicit --bounce $b --dt 0.005 --out kdk_$b.csv >/dev/null; done"
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlotScriptRefuses,
+    ::testing::Values(
+        Refusal{"TraceMissing", PLOT_SCRIPT, "true", "missing.csv out.png", "missing.csv",
+                "out.png"},
+        Refusal{"TraceFolder", PLOT_SCRIPT, "mkdir folder.csv", "folder.csv out.png", "folder.csv",
+                "out.png"},
+        Refusal{"TraceEmpty", PLOT_SCRIPT, ": > empty.csv", "empty.csv out.png", "empty.csv",
+                "out.png"},
+        Refusal{"TraceOther", PLOT_SCRIPT, "printf 'a,b\\n1,2\\n' > other.csv", "other.csv out.png",
+                "other.csv", "out.png"},
+        Refusal{"TraceRunsACommand", PLOT_SCRIPT, "true", "'<touch ran' out.png", "<touch ran",
+                "out.png"},
+        Refusal{"TraceOutputRunsACommand", PLOT_SCRIPT, "BALLDROP >/dev/null",
+                "trace.csv '|touch ran'", "|touch ran", "trace.png"},
+        Refusal{"ConvergenceMissing", PLOT_CONVERGENCE_SCRIPT, "true", "missing.csv out.png",
+                "missing.csv", "out.png"},
+        Refusal{"ConvergenceRunsACommand", PLOT_CONVERGENCE_SCRIPT, "true", "'<touch ran' out.png",
+                "<touch ran", "out.png"},
+        Refusal{"SchemesStudyMissing", PLOT_SCHEMES_SCRIPT, SCHEMES_INPUTS, "missing.csv kdk out",
+                "plot_schemes: no study rows could be read from missing.csv", "out_orders.png"},
+        Refusal{"SchemesRunsMissing", PLOT_SCHEMES_SCRIPT, SCHEMES_INPUTS, "schemes.csv none out",
+                "plot_schemes: no rows could be read from none_mirror.csv", "out_orders.png"},
+        Refusal{"SchemesStudyRunsACommand", PLOT_SCHEMES_SCRIPT, SCHEMES_INPUTS,
+                "'<touch ran' kdk out", "plot_schemes: <touch ran is not a file name",
+                "out_orders.png"},
+        Refusal{"SchemesRunsRunACommand", PLOT_SCHEMES_SCRIPT, SCHEMES_INPUTS,
+                "schemes.csv '<touch ran' out", "plot_schemes: <touch ran is not a file name",
+                "out_orders.png"},
+        Refusal{"SchemesOutputRunsACommand", PLOT_SCHEMES_SCRIPT, SCHEMES_INPUTS,
+                "schemes.csv kdk '|touch ran'", "plot_schemes: |touch ran is not a file name",
+                "schemes_orders.png"}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -214,15 +214,6 @@ TEST_F(CompleteRun, ReplacesAnOlderLongerTrace) {
   EXPECT_TRUE(o.trace == run_->trace);
 }
 
-TEST_F(CompleteRun, FullDiskIsReportedAsFailure) {
-  // Every write to /dev/full fails with "no space left": the run goes on to the end, its
-  // console lines stay, and the lost trace is reported.
-  const Outcome o = run_program("ln -s /dev/full trace.csv");
-  EXPECT_EQ(o.status, 255);
-  EXPECT_EQ(o.out, run_->out);
-  EXPECT_EQ(o.err, "Failed to write file!\n");
-}
-
 // Writes that fail after the trace was created: the run is not killed, all steps run,
 // what can be written is written whole, and each failure is reported at the end, the
 // trace's first. `command` is shell text in which EXE stands for the program.
@@ -269,6 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "mkfifo pipe; { exec 4<pipe; exec 4<&-; } & exec 3>pipe; wait; rm pipe; "
                      "EXE >&3",
                      console_failed, true, false, 0},
+        // Every write to /dev/full fails with "no space left": the run goes on to the end,
+        // its console lines stay, and the lost trace is reported.
+        WriteFailure{"FullDisk", "ln -s /dev/full trace.csv && EXE", trace_failed, false, true, 0},
         WriteFailure{"FullConsole", "EXE >/dev/full", console_failed, true, false, 0},
         WriteFailure{"ClosedConsole", "EXE >&-", console_failed, true, false, 0},
         // The file size limit: the trace is cut at 100 blocks, the console is whole.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "rounding_probes.h"
@@ -61,35 +62,48 @@ struct ReflectCase {
 
 void PrintTo(const ReflectCase& c, std::ostream* os) { *os << "height " << c.height; }
 
-class Reflect : public ::testing::TestWithParam<ReflectCase> {};
+// The two integrated trajectories, each reflected on its own: only the twin's reflection
+// sets bounced, and neither touches the other.
+struct Trajectory {
+  const char* name;
+  double SimState::*y;
+  double SimState::*v;
+  double SimState::*other_y;
+  bool marks_bounce;
+};
 
-TEST_P(Reflect, MirrorsDragBallAtOrBelowGround) {
-  const ReflectCase c = GetParam();
+void PrintTo(const Trajectory& t, std::ostream* os) { *os << t.name; }
+
+const Trajectory drag_ball{"DragBall", &SimState::y, &SimState::v_y, &SimState::y_nodrag, false};
+const Trajectory twin{"Twin", &SimState::y_nodrag, &SimState::vy_nodrag, &SimState::y, true};
+
+class Reflect : public ::testing::TestWithParam<std::tuple<Trajectory, ReflectCase>> {};
+
+TEST_P(Reflect, MirrorsATrajectoryAtOrBelowGround) {
+  const auto& [path, c] = GetParam();
   SimState s = initial_state(make_ball_model());
-  s.y = c.height;
-  s.v_y = -7.0;
+  s.*path.y = c.height;
+  s.*path.v = -7.0;
   reflect_at_ground(s);
-  EXPECT_EQ(s.y, c.mirrored ? -c.height : c.height);
-  EXPECT_EQ(s.v_y, c.mirrored ? 7.0 : -7.0);
-  EXPECT_EQ(s.y_nodrag, 10000.0);
-  EXPECT_FALSE(s.bounced);  // only the twin's reflection counts
+  EXPECT_EQ(s.*path.y, c.mirrored ? -c.height : c.height);
+  EXPECT_EQ(s.*path.v, c.mirrored ? 7.0 : -7.0);
+  EXPECT_EQ(s.*path.other_y, 10000.0);
+  EXPECT_EQ(s.bounced, path.marks_bounce && c.mirrored);
 }
 
-TEST_P(Reflect, MirrorsTwinAtOrBelowGroundAndMarksBounce) {
-  const ReflectCase c = GetParam();
-  SimState s = initial_state(make_ball_model());
-  s.y_nodrag = c.height;
-  s.vy_nodrag = -7.0;
-  reflect_at_ground(s);
-  EXPECT_EQ(s.y_nodrag, c.mirrored ? -c.height : c.height);
-  EXPECT_EQ(s.vy_nodrag, c.mirrored ? 7.0 : -7.0);
-  EXPECT_EQ(s.bounced, c.mirrored);
-  EXPECT_EQ(s.y, 10000.0);
+const char* const height_names[] = {"Zero", "Below", "JustAbove", "Above"};
+
+std::string reflect_name(
+    const ::testing::TestParamInfo<std::tuple<Trajectory, ReflectCase>>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + height_names[info.index % 4];
 }
 
-INSTANTIATE_TEST_SUITE_P(Heights, Reflect,
-                         ::testing::Values(ReflectCase{0.0, true}, ReflectCase{-0.5, true},
-                                           ReflectCase{1e-300, false}, ReflectCase{0.5, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Heights, Reflect,
+    ::testing::Combine(::testing::Values(drag_ball, twin),
+                       ::testing::Values(ReflectCase{0.0, true}, ReflectCase{-0.5, true},
+                                         ReflectCase{1e-300, false}, ReflectCase{0.5, false})),
+    reflect_name);
 
 TEST(Reflect, BounceIsNeverCleared) {
   const BallModel b = make_ball_model();
@@ -160,78 +174,63 @@ BallModel unit_fall() {
   return b;
 }
 
-TEST(EnergyRelation, FollowsTwinHeightBeforeBounce) {
-  const BallModel b = unit_fall();
-  SimState s = initial_state(b);
-  s.vy_nodrag = -1.0;
-  advance(s, b, 0);
-  EXPECT_EQ(s.y_nodrag, 6.0);
-  EXPECT_EQ(s.avyh, -2.0);
-}
-
-TEST(EnergyRelation, IsZeroOnceBounced) {
-  const BallModel b = unit_fall();
-  SimState s = initial_state(b);
-  s.vy_nodrag = -1.0;
-  s.avyh = -5.0;
-  s.bounced = true;
-  advance(s, b, 0);
-  EXPECT_EQ(s.avyh, 0.0);
-}
-
-TEST(EnergyRelation, KeepsLastValueWhileTwinIsBelowGroundUnreflected) {
-  const BallModel b = unit_fall();
-  SimState s = initial_state(b);
-  s.y_nodrag = 1.0;
-  s.vy_nodrag = -1.0;  // moves to y = -1
-  s.avyh = -3.5;
-  advance(s, b, 0);
-  EXPECT_EQ(s.y_nodrag, -1.0);
-  EXPECT_EQ(s.avyh, -3.5);
-}
-
-// The energy relation at the ground: the twin, at h0 = y_land + 8 with g = -1 and dt = 1,
-// moves in one advance from y_land + 2 at -1 m/s to y_land at -2 m/s. At or above the
-// ground avyh = -sqrt(2*1*8) = -4; below it, still unreflected, avyh keeps its -3.5.
-struct LandingCase {
+// The energy relation after one advance of the twin from y_start at -1 m/s to
+// y_start - 2 at -2 m/s, on the unit fall with its start height h0: at or above the
+// ground and not yet bounced, avyh = -sqrt(2*1*(h0 - y)); once bounced 0; below the
+// ground, still unreflected, the last value stays.
+struct RelationCase {
   const char* name;
-  double y_land;
-  double avyh;
+  double h0;
+  double y_start;
+  double avyh_start;
+  bool bounced;
+  double y_after;
+  double avyh_after;
 };
 
-void PrintTo(const LandingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RelationCase& c, std::ostream* os) { *os << c.name; }
 
-class TwinLanding : public ::testing::TestWithParam<LandingCase> {};
+class EnergyRelation : public ::testing::TestWithParam<RelationCase> {};
 
-TEST_P(TwinLanding, EnergyRelationHoldsDownToTheGroundItself) {
-  const LandingCase& c = GetParam();
+TEST_P(EnergyRelation, FollowsTheTwinsHeightUntilItsBounce) {
+  const RelationCase& c = GetParam();
   BallModel b = unit_fall();
-  b.h0 = c.y_land + 8.0;
+  b.h0 = c.h0;
   SimState s = initial_state(b);
-  s.y_nodrag = c.y_land + 2.0;
+  s.y_nodrag = c.y_start;
   s.vy_nodrag = -1.0;
-  s.avyh = -3.5;
+  s.avyh = c.avyh_start;
+  s.bounced = c.bounced;
   advance(s, b, 0);
-  ASSERT_EQ(s.y_nodrag, c.y_land);
-  EXPECT_EQ(s.avyh, c.avyh);
+  ASSERT_EQ(s.y_nodrag, c.y_after);
+  EXPECT_EQ(s.avyh, c.avyh_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Heights, TwinLanding,
-                         ::testing::Values(LandingCase{"ExactlyOnTheGround", 0.0, -4.0},
-                                           LandingCase{"JustAbove", 0.5, -4.0},
-                                           LandingCase{"JustBelow", -0.5, -3.5}),
-                         [](const ::testing::TestParamInfo<LandingCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EnergyRelation,
+    ::testing::Values(
+        // From h0 = 8 to 6: -sqrt(2*2) = -2.
+        RelationCase{"FollowsTwinHeightBeforeBounce", 8.0, 8.0, 0.0, false, 6.0, -2.0},
+        RelationCase{"IsZeroOnceBounced", 8.0, 8.0, -5.0, true, 6.0, 0.0},
+        RelationCase{"KeepsLastValueWhileBelowGroundUnreflected", 8.0, 1.0, -3.5, false, -1.0,
+                     -3.5},
+        // Landing 8 m below h0: -sqrt(2*8) = -4 at or above the ground, the last value below.
+        RelationCase{"LandsExactlyOnTheGround", 8.0, 2.0, -3.5, false, 0.0, -4.0},
+        RelationCase{"LandsJustAbove", 8.5, 2.5, -3.5, false, 0.5, -4.0},
+        RelationCase{"LandsJustBelow", 7.5, 1.5, -3.5, false, -0.5, -3.5}),
+    [](const ::testing::TestParamInfo<RelationCase>& info) {
+      return std::string(info.param.name);
+    });
 
 // The closed form near the ground, on models with g = -1 and dt = 1, so that
 // ay = h0 - ts^2/2 after the advance of step ts. The last positive height may lie below
-// one metre: the next advance still writes the one negative height, then 0 for good. A
-// height of exactly 0 counts as the ground.
+// one metre: the next advance still writes the one negative height, then 0 for good, a
+// positive 0. A height of exactly 0 counts as the ground.
 struct GroundCase {
   const char* name;
   double h0;
-  double ay[7];    // after the advances of steps 0 to 6
+  int first;       // the step of the first advance
+  double ay[7];    // after the advances of steps first to first + 6
   double av_y[7];  // g*dt*ts while ay was positive on entry, else 0
 };
 
@@ -244,10 +243,13 @@ TEST_P(ClosedFormNearGround, WritesOneNegativeHeightThenRests) {
   BallModel b = unit_fall();
   b.h0 = c.h0;
   SimState s = initial_state(b);
-  for (int ts = 0; ts < 7; ++ts) {
-    advance(s, b, ts);
-    EXPECT_EQ(s.ay, c.ay[ts]) << "after step " << ts;
-    EXPECT_EQ(s.av_y, c.av_y[ts]) << "after step " << ts;
+  for (int i = 0; i < 7; ++i) {
+    advance(s, b, c.first + i);
+    EXPECT_EQ(s.ay, c.ay[i]) << "after step " << c.first + i;
+    EXPECT_EQ(s.av_y, c.av_y[i]) << "after step " << c.first + i;
+    if (c.ay[i] == 0.0) {
+      EXPECT_FALSE(std::signbit(s.ay)) << "after step " << c.first + i;
+    }
   }
 }
 
@@ -255,14 +257,17 @@ INSTANTIATE_TEST_SUITE_P(
     Models, ClosedFormNearGround,
     ::testing::Values(
         // Last positive 0.5 m, then 5 - 8 = -3.
-        GroundCase{"HalfAMetre", 5.0, {5, 4.5, 3, 0.5, -3, 0, 0}, {0, -1, -2, -3, -4, 0, 0}},
+        GroundCase{"HalfAMetre", 5.0, 0, {5, 4.5, 3, 0.5, -3, 0, 0}, {0, -1, -2, -3, -4, 0, 0}},
         // Last positive 0.25 m, then 12.75 - 18 = -5.25.
         GroundCase{"AQuarterMetre",
                    12.75,
+                   0,
                    {12.75, 12.25, 10.75, 8.25, 4.75, 0.25, -5.25},
                    {0, -1, -2, -3, -4, -5, -6}},
         // 4.5 - 9/2 = 0 exactly: on the ground, so no negative height follows.
-        GroundCase{"ExactlyZero", 4.5, {4.5, 4, 2.5, 0, 0, 0, 0}, {0, -1, -2, -3, 0, 0, 0}}),
+        GroundCase{"ExactlyZero", 4.5, 0, {4.5, 4, 2.5, 0, 0, 0, 0}, {0, -1, -2, -3, 0, 0, 0}},
+        // Straight from h0 = 8 to step 5: 8 - 12.5 < 0, shown once, then 0.
+        GroundCase{"StraightBelow", 8.0, 5, {-4.5, 0, 0, 0, 0, 0, 0}, {-5, 0, 0, 0, 0, 0, 0}}),
     [](const ::testing::TestParamInfo<GroundCase>& info) { return std::string(info.param.name); });
 
 TEST(ClosedForm, UsesTimeOfRowJustWritten) {
@@ -276,20 +281,6 @@ TEST(ClosedForm, UsesTimeOfRowJustWritten) {
   advance(s, b, 2);
   EXPECT_EQ(s.av_y, -2.0);           // g*t
   EXPECT_EQ(s.ay, 8.0 - 0.5 * 4.0);  // h0 + g*t^2/2
-}
-
-TEST(ClosedForm, GoesBelowGroundOnceThenRestsAtZero) {
-  const BallModel b = unit_fall();
-  SimState s = initial_state(b);
-  advance(s, b, 5);  // 8 - 12.5 < 0: shown once
-  EXPECT_EQ(s.ay, -4.5);
-  EXPECT_EQ(s.av_y, -5.0);
-  for (int ts = 6; ts < 10; ++ts) {
-    advance(s, b, ts);
-    EXPECT_EQ(s.ay, 0.0);
-    EXPECT_EQ(s.av_y, 0.0);
-    EXPECT_FALSE(std::signbit(s.ay));
-  }
 }
 
 TEST(FloatingPoint, EachOperationIsRoundedToDoubleOnItsOwn) {
