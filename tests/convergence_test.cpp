@@ -19,6 +19,8 @@
 namespace balldrop {
 namespace {
 
+using test_shell::fields;
+using test_shell::lines;
 using test_shell::read_file;
 using test_shell::run_shell;
 using test_shell::TempFolder;
@@ -96,20 +98,6 @@ TEST(ObservedOrder, IsTheBinaryLogarithmOfTheErrorRatio) {
 }
 
 // The program end to end, in a temporary folder.
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> out;
-  std::istringstream in(line);
-  for (std::string f; std::getline(in, f, ',');) out.push_back(f);
-  if (!line.empty() && line.back() == ',') out.push_back("");
-  return out;
-}
 
 TEST(ConvergenceProgram, WritesTheTableAndTheSameNumbersInFullPrecision) {
   const TempFolder folder;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace balldrop::test_shell {
 
@@ -44,6 +45,23 @@ class TempFolder {
  private:
   std::string base_;
 };
+
+// The lines of a program's text, without their newlines.
+inline std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// The comma-separated fields of a CSV line; an empty last field counts.
+inline std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> out;
+  std::istringstream in(line);
+  for (std::string f; std::getline(in, f, ',');) out.push_back(f);
+  if (!line.empty() && line.back() == ',') out.push_back("");
+  return out;
+}
 
 struct ShellOutcome {
   int status;  // exit status as the shell reports it, or -1 when it did not exit

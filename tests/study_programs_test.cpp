@@ -19,24 +19,11 @@
 namespace balldrop {
 namespace {
 
+using test_shell::fields;
+using test_shell::lines;
 using test_shell::read_file;
 using test_shell::run_shell;
 using test_shell::TempFolder;
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> out;
-  std::istringstream in(line);
-  for (std::string f; std::getline(in, f, ',');) out.push_back(f);
-  if (!line.empty() && line.back() == ',') out.push_back("");
-  return out;
-}
 
 // A field as the double it reads back as; "nan" for none.
 double number(const std::string& field) {
