@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 
 #include "sim/ball_model.h"
 #include "sim/exact_trajectory.h"
@@ -131,19 +132,30 @@ inline constexpr double leapfrog_dts[] = {0.02, 0.01, 0.005, 0.0025, 0.00125, 0.
 inline constexpr double whole_step_dts[] = {0.02, 0.01, 0.005, 0.0025};
 inline constexpr double rk4_dts[] = {0.4, 0.2, 0.1, 0.05};
 
+inline constexpr std::size_t leapfrog_count = std::size(leapfrog_dts);
+inline constexpr std::size_t whole_step_count = std::size(whole_step_dts);
+inline constexpr std::size_t rk4_count = std::size(rk4_dts);
+
 inline constexpr SchemeLadder scheme_ladders[] = {
-    {Scheme::leapfrog, BounceTreatment::mirror, leapfrog_dts, 7},
-    {Scheme::euler, BounceTreatment::mirror, whole_step_dts, 4},
-    {Scheme::euler, BounceTreatment::contact, whole_step_dts, 4},
-    {Scheme::euler, BounceTreatment::events, whole_step_dts, 4},
-    {Scheme::kdk_implicit, BounceTreatment::mirror, whole_step_dts, 4},
-    {Scheme::kdk_implicit, BounceTreatment::contact, whole_step_dts, 4},
-    {Scheme::kdk_implicit, BounceTreatment::events, whole_step_dts, 4},
-    {Scheme::rk4, BounceTreatment::mirror, rk4_dts, 4},
-    {Scheme::rk4, BounceTreatment::contact, rk4_dts, 4},
-    {Scheme::rk4, BounceTreatment::events, rk4_dts, 4},
+    {Scheme::leapfrog, BounceTreatment::mirror, leapfrog_dts, leapfrog_count},
+    {Scheme::euler, BounceTreatment::mirror, whole_step_dts, whole_step_count},
+    {Scheme::euler, BounceTreatment::contact, whole_step_dts, whole_step_count},
+    {Scheme::euler, BounceTreatment::events, whole_step_dts, whole_step_count},
+    {Scheme::kdk_implicit, BounceTreatment::mirror, whole_step_dts, whole_step_count},
+    {Scheme::kdk_implicit, BounceTreatment::contact, whole_step_dts, whole_step_count},
+    {Scheme::kdk_implicit, BounceTreatment::events, whole_step_dts, whole_step_count},
+    {Scheme::rk4, BounceTreatment::mirror, rk4_dts, rk4_count},
+    {Scheme::rk4, BounceTreatment::contact, rk4_dts, rk4_count},
+    {Scheme::rk4, BounceTreatment::events, rk4_dts, rk4_count},
 };
-inline constexpr std::size_t schemes_rows = 43;
+
+// The study's rows: every ladder's time steps.
+constexpr std::size_t ladder_rows() {
+  std::size_t n = 0;
+  for (const SchemeLadder& l : scheme_ladders) n += l.count;
+  return n;
+}
+inline constexpr std::size_t schemes_rows = ladder_rows();
 
 // The whole study, row by row in the ladders' order, without its output.
 void schemes_study(SchemeRow (&rows)[schemes_rows]);
