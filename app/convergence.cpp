@@ -10,6 +10,7 @@
 #include "app/exit_status.h"
 #include "app/study_table.h"
 #include "sim/ball_model.h"
+#include "sim/energy_budget.h"
 #include "sim/exact_trajectory.h"
 #include "sim/time_step.h"
 
@@ -91,13 +92,12 @@ StudyRow study_row(double dt) {
 
   const ExactTrajectory exact = exact_trajectory(model, duration);
   SimState state = initial_state(model);
-  double start_energy = 0.0;
-  double drag_work = 0.0;  // m*k*|v|^3*dt summed over the steps before
-  bool contact = false;    // the ball with drag has reached the ground
+  TraceBudget budget;
+  bool contact = false;  // the ball with drag has reached the ground
   double largest = -1.0;
   simulate(state, model, row.steps, [&](int ts, const SimState& s) {
     const double t = step_time(ts, model);
-    if (ts == 0) start_energy = s.E_tot;
+    const double residual = trace_residual(budget, ts, s, model);
     contact = contact || rising_after_start(ts, s);
     if (!contact) {
       const double err = s.y - exact_at(exact, t).y;
@@ -112,9 +112,8 @@ StudyRow study_row(double dt) {
       row.y_nodrag_40 = s.y_nodrag;
       row.err_y_40 = s.y - exact_at(exact, t).y;
       row.err_nodrag_40 = s.y_nodrag - (model.h0 + 0.5 * model.g * t * t);
-      row.residual_40 = (s.E_tot + drag_work - start_energy) / start_energy;
+      row.residual_40 = residual;
     }
-    drag_work = drag_work + model.m * model.k * std::fabs(s.v_y * s.v_y * s.v_y) * model.dt;
   });
   return row;
 }

@@ -101,24 +101,22 @@ BudgetParts trace_budget_parts() {
   const int n_early = step_at(schemes_time_early, model.dt);
   const double g_abs = -model.g;
   const ExactTrajectory exact = exact_trajectory(model, model.duration);
-  auto power = [&](double v) { return model.m * model.k * std::fabs(v * v * v) * model.dt; };
 
   BudgetParts parts{};
   // The program's rows: its trace's budget, the twin's, and the row's own work added.
-  double work = 0.0, start = 0.0, twin_start = 0.0;
+  TraceBudget budget;
+  double twin_start = 0.0;
   SimState state = initial_state(model);
   simulate(state, model, n_early + 1, [&](int ts, const SimState& s) {
     const double twin = 0.5 * model.m * s.vy_nodrag * s.vy_nodrag + model.m * g_abs * s.y_nodrag;
-    if (ts == 0) {
-      start = s.E_tot;
-      twin_start = twin;
-    }
+    if (ts == 0) twin_start = twin;
+    const double residual = trace_residual(budget, ts, s, model);
     if (ts == n_early) {
-      parts.trace = (s.E_tot + work - start) / start;
+      parts.trace = residual;
       parts.twin_trace = (twin - twin_start) / twin_start;
-      parts.own_work = (s.E_tot + (work + power(s.v_y)) - start) / start;
+      // The budget's work now holds this row's too.
+      parts.own_work = (s.E_tot + budget.work - budget.start) / budget.start;
     }
-    work = work + power(s.v_y);
   });
   run_scheme(Scheme::leapfrog, BounceTreatment::mirror, model, n_early + 1,
              [&](int n, const SchemeSample& s) {
@@ -142,7 +140,7 @@ BudgetParts trace_budget_parts() {
       parts.exact_work = (exact_work - lost) / exact_start;
       parts.exact_ke = (0.5 * model.m * v_half * v_half - 0.5 * model.m * p.v * p.v) / exact_start;
     }
-    exact_work = exact_work + power(v_half);
+    exact_work = exact_work + step_drag_work(v_half, model);
   }
   return parts;
 }

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "sim/ball_model.h"
+#include "sim/energy_budget.h"
 #include "sim/exact_trajectory.h"
 #include "sim/schemes.h"
 #include "sim/time_step.h"
@@ -74,27 +75,21 @@ RunTotals run_scheme(Scheme scheme, BounceTreatment treatment, const BallModel& 
     return totals;
   }
 
-  double work = 0.0;        // midpoint rule, up to this row
-  double trace_work = 0.0;  // over the rows before this one, as the trace
-  double trace_start = 0.0;
+  double work = 0.0;  // midpoint rule, up to this row
+  TraceBudget trace;  // as the trace computes it
   SimState state = initial_state(model);
   simulate(state, model, rows, [&](int ts, const SimState& s) {
     const double t = step_time(ts, model);
-    const double step_work = model.m * model.k * std::fabs(s.v_y * s.v_y * s.v_y) * model.dt;
-    if (ts == 0) {
-      trace_start = s.E_tot;
-    } else {
-      work = work + step_work;  // the step that ends at this row, its velocity at the middle
-    }
+    // The step that ends at this row, its velocity at the middle.
+    if (ts > 0) work = work + step_drag_work(s.v_y, model);
     if (std::isnan(totals.t_contact) && rising_after_start(ts, s)) totals.t_contact = t;
     SimState next = s;
     advance(next, model, ts);
     const double v_whole = 0.5 * (s.v_y + next.v_y);
     const double e = drop_energy(s.y, v_whole, model);
-    output(ts,
-           SchemeSample{t, s.y, s.v_y, t - 0.5 * model.dt, (e + work - start_energy) / start_energy,
-                        (s.E_tot + trace_work - trace_start) / trace_start});
-    trace_work = trace_work + step_work;
+    const double trace_res = trace_residual(trace, ts, s, model);
+    output(ts, SchemeSample{t, s.y, s.v_y, t - 0.5 * model.dt,
+                            (e + work - start_energy) / start_energy, trace_res});
   });
   totals.evaluations = rows > 0 ? rows - 1 : 0;  // one drag evaluation per advance
   return totals;

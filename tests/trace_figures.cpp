@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sim/ball_model.h"
+#include "sim/energy_budget.h"
 #include "sim/time_step.h"
 
 namespace balldrop {
@@ -64,12 +65,11 @@ std::string figures() {
     if (rows[n].y > rows[apex].y) apex = n;
   }
   std::vector<double> residual(step_count);
-  double work = 0.0;
+  TraceBudget budget;
   int largest = 0;
   for (int n = 0; n < step_count; ++n) {
-    residual[n] = (rows[n].E_tot + work - rows[0].E_tot) / rows[0].E_tot;
+    residual[n] = trace_residual(budget, n, rows[n], model);
     if (std::fabs(residual[n]) > std::fabs(residual[largest])) largest = n;
-    work = work + model.m * model.k * std::fabs(rows[n].v_y * rows[n].v_y * rows[n].v_y) * model.dt;
   }
   put(std::snprintf(line, sizeof line,
                     "drag ball: rebound after its first reflection to %.0f m at t = %.3f s\n",
