@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
 // The balldrop-schemes program.
-#include "app/schemes.h"
+#include "app/schemes_program.h"
 
 int main(int argc, char** argv) { return balldrop::run_schemes(argc, argv); }
