@@ -55,14 +55,6 @@ constexpr const char* table_names[column_count] = {
     "order", "err_nodrag_40", "order",    "residual_40", "order"};
 constexpr int table_widths[column_count] = {10, 7, 13, 7, 13, 12, 7, 15, 8, 14, 7};
 
-char* format_table_header(char* p) {
-  for (int c = 0; c < column_count; ++c) {
-    p = pad_to(p, table_names[c], std::strlen(table_names[c]), table_widths[c]);
-  }
-  *p++ = '\n';
-  return p;
-}
-
 // A table row: dt as given, the errors with the trace's 6 digits, the orders with three
 // decimals, "-" where there is none.
 constexpr TableField table_kinds[column_count] = {
@@ -136,7 +128,7 @@ int run_convergence() {
   static const char title[] =
       "Convergence of the leapfrog drop: errors against the closed forms, from the doubles\n";
   std::cout.write(title, sizeof title - 1);
-  put_line(std::cout, buf, format_table_header(buf));
+  put_line(std::cout, buf, put_table_header(buf, table_names, table_widths, column_count));
   for (const Columns& c : columns) put_line(std::cout, buf, format_table_row(buf, c));
   std::cout.flush();
 

@@ -88,14 +88,6 @@ char* format_file_row(char* p, char* last, const Columns& row) {
   return p;
 }
 
-char* format_table_header(char* p) {
-  for (int c = 0; c < column_count; ++c) {
-    p = pad_to(p, table_names[c], std::strlen(table_names[c]), table_widths[c]);
-  }
-  *p++ = '\n';
-  return p;
-}
-
 char* format_table_row(char* p, const Columns& row) {
   p = pad_to(p, row.scheme, std::strlen(row.scheme), table_widths[0]);
   p = pad_to(p, row.bounce, std::strlen(row.bounce), table_widths[1]);
@@ -132,7 +124,7 @@ int write_study() {
   static const char title[] =
       "The schemes on the same drop: errors against the exact trajectory, from the doubles\n";
   std::cout.write(title, sizeof title - 1);
-  put_line(std::cout, buf, format_table_header(buf));
+  put_line(std::cout, buf, put_table_header(buf, table_names, table_widths, column_count));
   for (const Columns& c : columns) put_line(std::cout, buf, format_table_row(buf, c));
   static const char budget_title[] =
       "\nThe trace's energy budget at 40 s, dt = 0.005 s: (E + drag work - E_0) / E_0\n";

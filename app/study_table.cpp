@@ -42,6 +42,12 @@ char* pad_to(char* p, const char* text, std::size_t n, int width) {
   return p + n;
 }
 
+char* put_table_header(char* p, const char* const* names, const int* widths, int count) {
+  for (int c = 0; c < count; ++c) p = pad_to(p, names[c], std::strlen(names[c]), widths[c]);
+  *p++ = '\n';
+  return p;
+}
+
 void put_line(std::ostream& out, const char* buf, const char* end) { out.write(buf, end - buf); }
 
 }  // namespace balldrop

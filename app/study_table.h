@@ -29,6 +29,9 @@ char* put_table_field(char* p, double v, TableField kind, int width);
 // The text [text, text + n), right-aligned in width characters.
 char* pad_to(char* p, const char* text, std::size_t n, int width);
 
+// A table's header line: each name right-aligned in its width, then a newline.
+char* put_table_header(char* p, const char* const* names, const int* widths, int count);
+
 // The line [buf, end) into out.
 void put_line(std::ostream& out, const char* buf, const char* end);
 

@@ -99,8 +99,8 @@ set multiplot layout 1, 2 title \
   "(the slopes are the orders: 1 for leapfrog and Euler, 2 for kick-drift-kick, 4 for RK4)"
 do for [panel = 1:2] {
   col = (panel == 1) ? "err_y_40" : "err_y_150"
-  set title (panel == 1) ? "at 40 s, before the first contact" : \
-    "at 150 s, after four bounces: only a located event keeps the order"
+  set title (panel == 1) ? "at 40 s, before the first contact\n(every scheme and treatment shows the scheme's order)" : \
+    "at 150 s, after four bounces: the order kept only with the events located\n(the contact; for RK4 the apex too)"
   set xlabel "time step dt (s)"
   set ylabel "|y - y_exact| (m)"
   set yrange [1e-10 : 1e3]
