@@ -6,16 +6,21 @@
 #include <iostream>
 
 #include "app/format_number.h"
+#include "app/text_line.h"
+#include "sim/trace_columns.h"
 
 namespace balldrop {
 
 namespace {
 
-// Copies text (without its terminating NUL) to p and returns the end.
-template <std::size_t N>
-char* put_text(char* p, const char (&text)[N]) {
-  for (std::size_t i = 0; i + 1 < N; ++i) *p++ = text[i];
-  return p;
+// The progress line's columns: the three heights, then the four velocities.
+constexpr column::Index progress_columns[] = {column::y,   column::y_nodrag,  column::ay,
+                                              column::v_y, column::vy_nodrag, column::avyh,
+                                              column::av_y};
+
+// The console's label of a column: the trace's name, but "vy" for v_y.
+const char* progress_label(column::Index c) {
+  return c == column::v_y ? "vy" : trace_column_names[c];
 }
 
 constexpr std::size_t line_max = 256;  // the longest progress line is about 170 characters
@@ -23,8 +28,8 @@ constexpr std::size_t line_max = 256;  // the longest progress line is about 170
 static_assert(line_max >= sizeof "ts: , y: , y_nodrag: , ay: , vy: , vy_nodrag: , avyh: , av_y: " -
                               1 + 8 * number_max + 1);
 
-void put_line(const char* buf, const char* end) {
-  std::cout.write(buf, end - buf);
+void put_console_line(const char* buf, const char* end) {
+  put_line(std::cout, buf, end);
   std::cout.flush();
 }
 
@@ -36,7 +41,7 @@ void print_terminal_velocity(const BallModel& model) {
   char* p = put_text(buf, "terminal velocity = ");
   p = format_number(p, last, model.v_term);
   *p++ = '\n';
-  put_line(buf, p);
+  put_console_line(buf, p);
 }
 
 bool progress_due(int ts) { return ts == 1 || ts % 1000 == 0; }
@@ -46,22 +51,14 @@ void print_progress(int ts, const SimState& state) {
   char* const last = buf + line_max;
   char* p = put_text(buf, "ts: ");
   p = format_number(p, last, ts);
-  p = put_text(p, ", y: ");
-  p = format_number(p, last, state.y);
-  p = put_text(p, ", y_nodrag: ");
-  p = format_number(p, last, state.y_nodrag);
-  p = put_text(p, ", ay: ");
-  p = format_number(p, last, state.ay);
-  p = put_text(p, ", vy: ");
-  p = format_number(p, last, state.v_y);
-  p = put_text(p, ", vy_nodrag: ");
-  p = format_number(p, last, state.vy_nodrag);
-  p = put_text(p, ", avyh: ");
-  p = format_number(p, last, state.avyh);
-  p = put_text(p, ", av_y: ");
-  p = format_number(p, last, state.av_y);
+  for (const column::Index c : progress_columns) {
+    p = put_text(p, ", ");
+    p = put_text(p, progress_label(c));
+    p = put_text(p, ": ");
+    p = format_number(p, last, state.*column_fields[c]);
+  }
   *p++ = '\n';
-  put_line(buf, p);
+  put_console_line(buf, p);
 }
 
 }  // namespace balldrop

@@ -1,75 +1,204 @@
 // SPDX-License-Identifier: MIT
 // The command line of balldrop-schemes: parsed by hand, since each refusal has a message
-// of its own and the same status 2.
+// of its own and the same status 2. The names of the schemes and treatments and the
+// ranges of the numbers come from sim/: the messages and the usage text print them.
 #include "app/schemes_options.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/schemes.h"
-#include "sim/ball_model.h"
+#include "sim/validation.h"
 
 namespace balldrop {
 
-const char schemes_usage[] =
-    "Usage: balldrop-schemes\n"
-    "       balldrop-schemes --scheme NAME --bounce TREATMENT --dt DT [--until T] [--out FILE]\n"
-    "\n"
-    "Without options: the study. Each scheme and bounce treatment over halved time steps,\n"
-    "150 s of the drop, against the exact trajectory: a table on standard output, the same\n"
-    "numbers in full precision in schemes.csv.\n"
-    "\n"
-    "With options: one run of floor(T/dt) steps, a CSV row per step, written in full\n"
-    "precision (the shortest digits that read back as the same double):\n"
-    "  --scheme NAME       leapfrog (the program's own), euler, kdk_implicit or rk4\n"
-    "  --bounce TREATMENT  mirror (reflect the state after the step, as the program does),\n"
-    "                      contact (locate the contact inside the step) or events (the\n"
-    "                      contact and the apex); leapfrog runs with mirror only\n"
-    "  --dt DT             time step, s: above 0 and at most T\n"
-    "  --until T           duration, s: above 0 and at most 150 (default 150)\n"
-    "  --out FILE          the file to write (default trajectory.csv)\n"
-    "  --help              this text\n"
-    "\n"
-    "Columns of the file, one row for each t = n*dt below T:\n"
-    "  t         time of the row, s\n"
-    "  y         the scheme's height at t, m\n"
-    "  v         the scheme's velocity, m/s, at t (at t - dt/2 for leapfrog)\n"
-    "  y_exact   the exact height at t, m\n"
-    "  v_exact   the exact velocity at the velocity's own time, m/s\n"
-    "  residual  the energy budget at t, (E + drag work - E_0) / E_0, measured at whole steps\n"
-    "\n"
-    "Exit status: 0; 2 for a command line it refuses (no file is written); 255 when a file\n"
-    "cannot be created or written, or standard output cannot be written.\n";
-
 namespace {
+
+// The options, in the order of the usage text. A number option names the input of
+// sim/validation.h that it sets.
+enum Option { scheme, bounce, dt, until, h0, g, r, rho_ball, rho_air, c_w, out, option_count };
+
+struct OptionName {
+  const char* name;
+  Param param;  // Param::none for a text option
+};
+constexpr OptionName options[option_count] = {
+    {"--scheme", Param::none},
+    {"--bounce", Param::none},
+    {"--dt", Param::dt},
+    {"--until", Param::duration},
+    {"--h0", Param::h0},
+    {"--g", Param::g},
+    {"--r", Param::r},
+    {"--rho-ball", Param::rho_ball},
+    {"--rho-air", Param::rho_air},
+    {"--c-w", Param::c_w},
+    {"--out", Param::none},
+};
+
+// The shortest text of v that reads back as v, a whole number below 1e15 in plain digits
+// (1000000, not 1e+06).
+std::string text_of(double v) {
+  char buf[32];
+  if (v == std::floor(v) && std::fabs(v) < 1e15) {
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v)).ptr);
+  }
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+// "leapfrog, euler, kdk_implicit, rk4" and the like, from the names tables.
+template <typename Table>
+std::string names_of(const Table& table) {
+  std::string s;
+  for (const auto& entry : table) s += (s.empty() ? "" : ", ") + std::string(entry.name);
+  return s;
+}
 
 bool refuse(std::string& message, const std::string& text) {
   message = "balldrop-schemes: " + text;
   return false;
 }
 
-// A finite or infinite decimal number, the whole text; false for anything else.
-bool read_number(const char* text, double& v) {
-  if (*text == '\0') return false;
-  char* end = nullptr;
-  v = std::strtod(text, &end);
-  return *end == '\0';
+// A decimal number, the whole text: an optional sign, digits with an optional point (or
+// a point and digits), an optional exponent. No hexadecimal, inf or nan, no space.
+bool read_decimal(const char* text, double& v) {
+  const char* p = text;
+  if (*p == '+' || *p == '-') ++p;
+  const char* digits = p;
+  while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+  bool any = p > digits;
+  if (*p == '.') {
+    ++p;
+    const char* fraction = p;
+    while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+    any = any || p > fraction;
+  }
+  if (!any) return false;
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    if (*p == '+' || *p == '-') ++p;
+    const char* exponent = p;
+    while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+    if (p == exponent) return false;
+  }
+  if (*p != '\0') return false;
+  // The program never sets a locale, so strtod reads the point as the "C" locale does.
+  v = std::strtod(text, nullptr);
+  return true;
+}
+
+// A range as words: "above 0 and at most 1000000 m".
+std::string range_text(const ParamRange& range, double low, bool low_open, double high) {
+  std::string s = (low_open ? "above " : "at least ") + text_of(low) +
+                  (range.high_open ? " and below " : " and at most ") + text_of(high);
+  if (*range.unit) s += std::string(" ") + range.unit;
+  return s;
+}
+
+// The message of a refused number given as text to the option.
+std::string refusal_text(const Refusal& refusal, const char* option, const char* text,
+                         const char* until_text) {
+  const ParamRange& range = param_range(refusal.param);
+  const std::string head = std::string(option) + ": " + text;
+  if (refusal.steps) {
+    return head + " s makes too many steps; at most " + std::to_string(grid_steps_max);
+  }
+  if (refusal.contacts) {
+    return head + " s holds more than " + std::to_string(exact_contacts_max) +
+           " ground contacts of the exact drop";
+  }
+  if (refusal.param == Param::dt) {
+    return head + " is not " + range.what + " above " + text_of(range.low) +
+           " and at most the duration (" + until_text + " s)";
+  }
+  std::string s = head + " is not " + range.what + " " +
+                  range_text(range, refusal.low, refusal.low_open, refusal.high);
+  if (refusal.param == Param::c_w && !refusal.low_open) {
+    s += " (below it, this ball in this air has a drag length v_term^2/|g| above " +
+         text_of(drag_length_max) + " m, where the exact trajectory loses its accuracy)";
+  }
+  return s;
 }
 
 }  // namespace
+
+std::string schemes_usage() {
+  const double duration_max = param_range(Param::duration).high;
+  std::string u =
+      "Usage: balldrop-schemes\n"
+      "       balldrop-schemes --scheme NAME --bounce TREATMENT --dt DT [--until T]\n"
+      "                        [--h0 H] [--g G] [--r R] [--rho-ball D] [--rho-air D]\n"
+      "                        [--c-w C] [--out FILE]\n"
+      "\n"
+      "Without options: the study. Each scheme and bounce treatment over halved time steps,\n"
+      "150 s of the program's drop, against the exact trajectory: a table on standard\n"
+      "output, the same numbers in full precision in schemes.csv.\n"
+      "\n"
+      "With options: one run of N = floor(T/dt) steps, a CSV row for each t = n*dt,\n"
+      "n = 0 .. N, so that with T/dt whole the last row is the state at T, written in full\n"
+      "precision (the shortest digits that read back as the same double):\n";
+  u += "  --scheme NAME       " + names_of(scheme_names) + "\n";
+  for (const SchemeName& s : scheme_names)
+    u += std::string("                        ") + s.name + ": " + s.what + "\n";
+  u += "  --bounce TREATMENT  " + names_of(treatment_names) + "; leapfrog runs with mirror only\n";
+  for (const TreatmentName& t : treatment_names)
+    u += std::string("                        ") + t.name + ": " + t.what + "\n";
+  u += "  --dt DT             time step, s: above 0 and at most T, and at most " +
+       std::to_string(grid_steps_max) +
+       " steps\n"
+       "                        (a file of about 1.1 GB at that bound)\n";
+  u += "  --until T           duration, s (default " + text_of(TimeGrid{}.duration) +
+       "): above 0 and at most " + text_of(duration_max) + "\n";
+  u += "The ball and the planet, the program's by default:\n";
+  const BallParams defaults;
+  const double BallParams::*fields[] = {&BallParams::h0,      &BallParams::g,
+                                        &BallParams::r,       &BallParams::rho_ball,
+                                        &BallParams::rho_air, &BallParams::c_w};
+  const char* metavars[] = {" H", " G", " R", " D", " D", " C"};
+  for (int i = 0; i < 6; ++i) {
+    const OptionName& o = options[h0 + i];
+    const ParamRange& range = param_range(o.param);
+    std::string line = std::string("  ") + o.name + metavars[i];
+    line.resize(22, ' ');
+    line += std::string(range.what + 2) + " (default " + text_of(defaults.*fields[i]) +
+            "):\n                        " +
+            range_text(range, range.low, range.low_open, range.high);
+    u += line + "\n";
+  }
+  u += "                        and at least what gives the ball a drag length\n"
+       "                        v_term^2/|g| of at most " +
+       text_of(drag_length_max) + " m\n";
+  u += "  --out FILE          the file to write (default trajectory.csv)\n"
+       "  --help              this text\n"
+       "Every number is decimal: an optional sign, digits with an optional point, an\n"
+       "optional exponent (no hexadecimal, inf or nan, no space around it).\n"
+       "\n"
+       "Columns of the file:\n"
+       "  t         time of the row, s: n*dt\n"
+       "  y         the scheme's height at t, m\n"
+       "  v         the scheme's velocity, m/s, at t (at t - dt/2 for leapfrog)\n"
+       "  y_exact   the exact height at t, m\n"
+       "  v_exact   the exact velocity at the velocity's own time, m/s\n"
+       "  residual  the energy budget at t, (E + drag work - E_0) / E_0, measured at whole steps\n"
+       "\n"
+       "Exit status: 0; 2 for a command line it refuses (no file is written); 255 when a file\n"
+       "cannot be created or written, or standard output cannot be written.\n";
+  return u;
+}
 
 bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
                            std::string& message) {
   o = SchemesOptions{SchemesOptions::Task::study,
                      Scheme::leapfrog,
                      BounceTreatment::mirror,
-                     0.0,
-                     make_ball_model().duration,
+                     BallParams{},
+                     TimeGrid{},
                      0,
                      "trajectory.csv"};
-  const char* names[] = {"--scheme", "--bounce", "--dt", "--until", "--out"};
-  const char* values[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+  const char* values[option_count] = {};
+  bool any = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
@@ -79,13 +208,14 @@ bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
     const char* eq = std::strchr(arg, '=');
     const std::string name = eq ? std::string(arg, eq) : std::string(arg);
     int which = -1;
-    for (int k = 0; k < 5; ++k) {
-      if (name == names[k]) which = k;
+    for (int k = 0; k < option_count; ++k) {
+      if (name == options[k].name) which = k;
     }
     if (which < 0) {
-      return refuse(message, "unknown option '" + name +
-                                 "'; the options are --scheme, --bounce, --dt, --until, "
-                                 "--out and --help");
+      std::string all;
+      for (const OptionName& n : options) all += std::string(all.empty() ? "" : ", ") + n.name;
+      return refuse(message,
+                    "unknown option '" + name + "'; the options are " + all + " and --help");
     }
     if (values[which]) return refuse(message, name + " is given twice");
     if (eq) {
@@ -95,75 +225,54 @@ bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
     } else {
       return refuse(message, name + " needs a value");
     }
+    any = true;
   }
-  if (!values[0] && !values[1] && !values[2] && !values[3] && !values[4]) return true;
-  for (int k = 0; k < 3; ++k) {
+  if (!any) return true;
+  for (int k : {scheme, bounce, dt}) {
     if (!values[k]) {
-      return refuse(message, std::string("--scheme, --bounce and --dt go together: ") + names[k] +
-                                 " is missing");
+      return refuse(message, std::string("--scheme, --bounce and --dt go together: ") +
+                                 options[k].name + " is missing");
     }
   }
 
-  const Scheme schemes[] = {Scheme::leapfrog, Scheme::euler, Scheme::kdk_implicit, Scheme::rk4};
-  bool known = false;
-  for (Scheme s : schemes) {
-    if (std::strcmp(values[0], scheme_name(s)) == 0) {
-      o.scheme = s;
-      known = true;
-    }
+  if (!scheme_named(values[scheme], o.scheme)) {
+    return refuse(message, std::string("--scheme: unknown scheme '") + values[scheme] +
+                               "'; one of " + names_of(scheme_names));
   }
-  if (!known) {
-    return refuse(message, std::string("--scheme: unknown scheme '") + values[0] +
-                               "'; one of leapfrog, euler, kdk_implicit, rk4");
+  if (!treatment_named(values[bounce], o.treatment)) {
+    return refuse(message, std::string("--bounce: unknown treatment '") + values[bounce] +
+                               "'; one of " + names_of(treatment_names));
   }
-  const BounceTreatment treatments[] = {BounceTreatment::mirror, BounceTreatment::contact,
-                                        BounceTreatment::events};
-  known = false;
-  for (BounceTreatment t : treatments) {
-    if (std::strcmp(values[1], treatment_name(t)) == 0) {
-      o.treatment = t;
-      known = true;
-    }
-  }
-  if (!known) {
-    return refuse(message, std::string("--bounce: unknown treatment '") + values[1] +
-                               "'; one of mirror, contact, events");
-  }
-  if (o.scheme == Scheme::leapfrog && o.treatment != BounceTreatment::mirror) {
+  if (!runs_with(o.scheme, o.treatment)) {
     return refuse(message,
                   "--bounce: leapfrog runs with mirror only (its velocity is half a step "
                   "behind its height)");
   }
 
-  if (values[3]) {
-    if (!read_number(values[3], o.until)) {
-      return refuse(message, std::string("--until: '") + values[3] + "' is not a number");
+  // Every number as a decimal, into the field its option sets.
+  double* const fields[option_count] = {
+      nullptr,           nullptr,       &o.grid.dt,  &o.grid.duration,
+      &o.params.h0,      &o.params.g,   &o.params.r, &o.params.rho_ball,
+      &o.params.rho_air, &o.params.c_w, nullptr};
+  for (int k = 0; k < option_count; ++k) {
+    if (fields[k] && values[k] && !read_decimal(values[k], *fields[k])) {
+      return refuse(message,
+                    std::string(options[k].name) + ": '" + values[k] + "' is not a decimal number");
     }
-    if (!(o.until > 0.0 && o.until <= make_ball_model().duration)) {
-      return refuse(message, std::string("--until: ") + values[3] +
-                                 " is not a duration above 0 and at most 150 s");
-    }
   }
-  if (!read_number(values[2], o.dt)) {
-    return refuse(message, std::string("--dt: '") + values[2] + "' is not a number");
+  const Refusal refusal = check_run(o.params, o.grid);
+  if (refusal.param != Param::none) {
+    int k = 0;
+    while (options[k].param != refusal.param) ++k;
+    const std::string until_text = values[until] ? values[until] : text_of(TimeGrid{}.duration);
+    return refuse(message, refusal_text(refusal, options[k].name,
+                                        values[k] ? values[k] : text_of(refusal.value).c_str(),
+                                        until_text.c_str()));
   }
-  if (!(o.dt > 0.0 && o.dt <= o.until)) {
-    return refuse(message, std::string("--dt: ") + values[2] +
-                               " is not a time step above 0 and at most the duration (" +
-                               (values[3] ? values[3] : "150") + " s)");
-  }
-  // floor(T/dt), where a quotient within rounding of a whole number counts as that
-  // number (150 / 0.005 is meant as 30000 steps).
-  const double q = o.until / o.dt;
-  const double steps = std::floor(q * (1.0 + 1e-12));
-  if (steps > trajectory_steps_max) {
-    return refuse(message,
-                  std::string("--dt: ") + values[2] + " s makes too many steps; at most 10000000");
-  }
-  o.steps = static_cast<int>(steps);
-  if (values[4]) {
-    if (*values[4] == '\0') return refuse(message, "--out: the file name is empty");
-    o.out = values[4];
+  o.steps = grid_step_count(o.grid);
+  if (values[out]) {
+    if (*values[out] == '\0') return refuse(message, "--out: the file name is empty");
+    o.out = values[out];
   }
   o.task = SchemesOptions::Task::trajectory;
   return true;

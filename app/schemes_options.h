@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "sim/ball_model.h"
 #include "sim/schemes.h"
 
 namespace balldrop {
@@ -13,22 +14,20 @@ struct SchemesOptions {
   enum class Task { study, trajectory, help } task;
   Scheme scheme;              // --scheme
   BounceTreatment treatment;  // --bounce
-  double dt;                  // --dt, s
-  double until;               // --until, s: 150 by default
-  int steps;                  // floor(until / dt)
+  BallParams params;          // --h0, --g, --r, --rho-ball, --rho-air, --c-w
+  TimeGrid grid;              // --dt; --until (default 150 s)
+  int steps;                  // the steps of the grid: its file has steps + 1 rows
   std::string out;            // --out: trajectory.csv by default
 };
 
-// The longest run a trajectory file is written for: 10 million rows, about 1 GB.
-inline constexpr int trajectory_steps_max = 10000000;
-
 // Reads argv[1 ..]: nothing (the study), --help, or --scheme NAME --bounce TREATMENT
-// --dt DT [--until T] [--out FILE], each value after a space or an "=". Returns false
-// for anything else, with message the line to print on standard error.
+// --dt DT with the other options, each value after a space or an "=". Every number is
+// decimal: an optional sign, digits with an optional point, an optional exponent. Returns
+// false for anything else, with message the line to print on standard error.
 bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& options,
                            std::string& message);
 
 // The text of --help.
-extern const char schemes_usage[];
+std::string schemes_usage();
 
 }  // namespace balldrop

@@ -5,17 +5,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <ostream>
 
 #include "app/format_number.h"
 
 namespace balldrop {
 
 char* put_shortest(char* p, char* last, double v) {
-  if (std::isnan(v)) {
-    std::memcpy(p, "nan", 3);
-    return p + 3;
-  }
+  if (std::isnan(v)) return put_text(p, "nan");
   return std::to_chars(p, last, v).ptr;
 }
 
@@ -41,13 +37,5 @@ char* pad_to(char* p, const char* text, std::size_t n, int width) {
   std::memcpy(p, text, n);
   return p + n;
 }
-
-char* put_table_header(char* p, const char* const* names, const int* widths, int count) {
-  for (int c = 0; c < count; ++c) p = pad_to(p, names[c], std::strlen(names[c]), widths[c]);
-  *p++ = '\n';
-  return p;
-}
-
-void put_line(std::ostream& out, const char* buf, const char* end) { out.write(buf, end - buf); }
 
 }  // namespace balldrop

@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: MIT
-// How the studies write their numbers: files in full precision, tables in padded columns.
+// How the studies write their rows: one list of columns per study drives both its table
+// on the console and its file in full precision.
 #pragma once
 
 #include <cstddef>
-#include <iosfwd>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+
+#include "app/exit_status.h"
+#include "app/text_line.h"
 
 namespace balldrop {
 
@@ -15,12 +21,32 @@ inline constexpr std::size_t study_line_max = 512;
 // characters of room.
 char* put_shortest(char* p, char* last, double v);
 
-// How a table shows a number, "-" for NaN.
+// How a table shows a cell, "-" for a NaN number.
 enum class TableField {
+  text,    // the cell's text (a scheme's name)
   exact,   // the shortest round-trip text (a time step as given)
   count,   // a whole number
   digits,  // 6 significant digits, as the trace
   order,   // three decimals
+};
+
+// One cell of a row: a text, or else a number.
+struct Cell {
+  const char* text;
+  double number;
+};
+inline Cell text_cell(const char* text) { return {text, 0.0}; }
+inline Cell number_cell(double v) { return {nullptr, v}; }
+
+// A column of a study: its name in the file and in the table (which abbreviates), the
+// table's width and kind, and the cell of a row.
+template <typename Row>
+struct StudyColumn {
+  const char* file_name;
+  const char* table_name;
+  int width;
+  TableField kind;
+  Cell (*cell)(const Row& row);
 };
 
 // The number v as kind, right-aligned in width characters.
@@ -29,10 +55,70 @@ char* put_table_field(char* p, double v, TableField kind, int width);
 // The text [text, text + n), right-aligned in width characters.
 char* pad_to(char* p, const char* text, std::size_t n, int width);
 
-// A table's header line: each name right-aligned in its width, then a newline.
-char* put_table_header(char* p, const char* const* names, const int* widths, int count);
+// The table of rows on out: the title line, the columns' table names right-aligned in
+// their widths, then a line per row.
+template <typename Row, std::size_t C>
+void put_study_table(std::ostream& out, const char* title, const StudyColumn<Row> (&columns)[C],
+                     const Row* rows, std::size_t count) {
+  char buf[study_line_max];
+  char* p = put_text(buf, title);
+  *p++ = '\n';
+  put_line(out, buf, p);
+  p = buf;
+  for (const StudyColumn<Row>& c : columns) {
+    p = pad_to(p, c.table_name, std::strlen(c.table_name), c.width);
+  }
+  *p++ = '\n';
+  put_line(out, buf, p);
+  for (std::size_t r = 0; r < count; ++r) {
+    p = buf;
+    for (const StudyColumn<Row>& c : columns) {
+      const Cell cell = c.cell(rows[r]);
+      p = cell.text ? pad_to(p, cell.text, std::strlen(cell.text), c.width)
+                    : put_table_field(p, cell.number, c.kind, c.width);
+    }
+    *p++ = '\n';
+    put_line(out, buf, p);
+  }
+}
 
-// The line [buf, end) into out.
-void put_line(std::ostream& out, const char* buf, const char* end);
+// The file of rows on out: the columns' file names comma-separated, then a line per row,
+// each number in the shortest text that reads back as its double.
+template <typename Row, std::size_t C>
+void put_study_file(std::ostream& out, const StudyColumn<Row> (&columns)[C], const Row* rows,
+                    std::size_t count) {
+  char buf[study_line_max];
+  char* const last = buf + study_line_max;
+  char* p = buf;
+  for (const StudyColumn<Row>& c : columns) {
+    p = put_text(p, c.file_name);
+    *p++ = ',';
+  }
+  p[-1] = '\n';
+  put_line(out, buf, p);
+  for (std::size_t r = 0; r < count; ++r) {
+    p = buf;
+    for (const StudyColumn<Row>& c : columns) {
+      const Cell cell = c.cell(rows[r]);
+      p = cell.text ? put_text(p, cell.text) : put_shortest(p, last, cell.number);
+      *p++ = ',';
+    }
+    p[-1] = '\n';
+    put_line(out, buf, p);
+  }
+}
+
+// The study's file name in the working folder, written as put_study_file does; returns
+// the exit status as the programs end (app/exit_status.h): 0, or -1 after the message of
+// a file that cannot be created or written, or of a console that could not be written.
+template <typename Row, std::size_t C>
+int write_study_file(const char* name, const StudyColumn<Row> (&columns)[C], const Row* rows,
+                     std::size_t count) {
+  std::ofstream out(name);
+  if (!out) return report_open_failure();
+  put_study_file(out, columns, rows, count);
+  out.close();
+  return report_write_failures(!out.fail());
+}
 
 }  // namespace balldrop

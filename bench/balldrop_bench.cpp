@@ -15,20 +15,20 @@
 #include <string>
 #include <vector>
 
-#include "app/convergence.h"
 #include "app/format_number.h"
 #include "app/run.h"
-#include "app/schemes.h"
 #include "app/trace_file.h"
 #include "sim/ball_model.h"
 #include "sim/time_step.h"
+#include "study/convergence_study.h"
+#include "study/schemes_study.h"
 
 namespace balldrop {
 namespace {
 
 // The rows of a whole run: the state of every step as written, and its 13 numbers.
 struct Recorded {
-  BallModel model;
+  BallModel model = make_ball_model();
   std::vector<SimState> states;
   std::vector<double> values;  // step_count * trace_columns, row after row
 };
@@ -36,7 +36,6 @@ struct Recorded {
 const Recorded& recorded() {
   static const Recorded r = [] {
     Recorded rec;
-    rec.model = make_ball_model();
     SimState s = initial_state(rec.model);
     simulate(s, rec.model, step_count, [&](int ts, const SimState& row) {
       rec.states.push_back(row);
@@ -160,7 +159,7 @@ BENCHMARK(BM_simulate)->ComputeStatistics("min", fastest);
 // second.
 void BM_convergence_study(benchmark::State& st) {
   for (auto _ : st) {
-    for (double dt : study_dts) benchmark::DoNotOptimize(study_row(dt));
+    for (double dt : halving_dts) benchmark::DoNotOptimize(convergence_row(dt));
   }
 }
 BENCHMARK(BM_convergence_study)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);

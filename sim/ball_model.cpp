@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The fixed parameters of the drop and the quantities derived from them once.
+// The parameters of the drop and the quantities derived from them once.
 #include "sim/ball_model.h"
 
 #include <cmath>
@@ -11,28 +11,40 @@ namespace {
 // 4/3*pi as a double: 4.0 / 3.0 * pi evaluated in double arithmetic gives exactly this.
 constexpr double four_thirds_pi = 4.1887902047863905;
 constexpr double pi = 3.141592653589793;
-constexpr double rho_ball = 2700.0;      // density of the ball, kg/m^3 (aluminium)
-constexpr double half_rho_air = 0.6125;  // half the density of air at sea level, kg/m^3
-constexpr double c_w = 0.47;             // drag coefficient of a smooth sphere
+// Halving is exact, so the default air's half density is the double 0.6125 that the
+// program's k has always been computed with.
+static_assert(0.5 * BallParams{}.rho_air == 0.6125);
 
 }  // namespace
 
-BallModel make_ball_model() {
-  BallModel b{};
-  b.h0 = 10000.0;
-  b.dt = 0.005;
-  b.duration = 150.0;  // step_count steps of dt
-  b.g = -9.81;
-  b.r = 0.25;
+BallModel derive_model(const BallParams& p, const TimeGrid& grid) {
   // Each product is evaluated left to right as written; the trace depends on the rounding.
-  b.m = four_thirds_pi * b.r * b.r * b.r * rho_ball;  // volume 4/3*pi*r^3 times density
-  b.A = pi * b.r * b.r;
-  // Drag force 1/2*rho_air*c_w*A*v^2 divided by the mass, as ((half_rho_air / m) * c_w) * A.
-  b.k = half_rho_air / b.m * c_w * b.A;
+  const double m = four_thirds_pi * p.r * p.r * p.r * p.rho_ball;  // volume times density
+  const double A = pi * p.r * p.r;
+  // Drag force 1/2*rho_air*c_w*A*v^2 divided by the mass, as ((rho_air/2 / m) * c_w) * A.
+  const double half_rho_air = 0.5 * p.rho_air;
+  const double k = half_rho_air / m * p.c_w * A;
   // k*v^2 = |g| at terminal speed. Gravity is held once, in g; its magnitude -g is exact.
-  const double g_abs = -b.g;
-  b.v_term = std::sqrt(g_abs / b.k);
-  return b;
+  const double g_abs = -p.g;
+  const double v_term = std::sqrt(g_abs / k);
+  return BallModel{p.h0, grid.dt, grid.duration, p.g, p.r, m, A, k, v_term};
+}
+
+BallModel make_ball_model() { return derive_model(BallParams{}, TimeGrid{}); }
+
+BallModel model_at_dt(double dt) {
+  TimeGrid grid;
+  grid.dt = dt;
+  return derive_model(BallParams{}, grid);
+}
+
+double grid_steps(double duration, double dt) {
+  const double q = duration / dt;
+  return std::floor(q * (1.0 + 1e-12));
+}
+
+int grid_step_count(const TimeGrid& grid) {
+  return static_cast<int>(grid_steps(grid.duration, grid.dt));
 }
 
 }  // namespace balldrop

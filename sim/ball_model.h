@@ -1,25 +1,63 @@
 // SPDX-License-Identifier: MIT
-// The fixed parameters of the drop and the quantities derived from them once.
+// The parameters of the drop, the time grid it is stepped on, and the model derived from
+// both once: the program's values as defaults.
 #pragma once
 
 #include "sim/exact_arithmetic.h"
 
 namespace balldrop {
 
-// Built once before the first step and only read afterwards. SI units throughout;
-// height is measured upward from the ground, so g is negative.
-struct BallModel {
-  double h0;        // start height of both integrated trajectories and of the closed form, m
-  double dt;        // time step, s
-  double duration;  // simulated time of a run, s: a study that changes dt keeps it
-  double g;         // gravitational acceleration, m/s^2 (negative: pointing down)
-  double r;         // ball radius, m
-  double m;         // ball mass, kg
-  double A;         // cross-section of the ball, m^2
-  double k;         // drag factor per unit mass, 1/m: drag deceleration at speed v is k*v^2
-  double v_term;    // terminal speed, m/s: where k*v^2 equals |g|
+// What a user may choose of the ball and the planet, SI units; the defaults are the
+// program's. Height is measured upward from the ground, so g is negative.
+struct BallParams {
+  double h0 = 10000.0;       // start height, m
+  double g = -9.81;          // gravitational acceleration, m/s^2 (negative: pointing down)
+  double r = 0.25;           // ball radius, m
+  double rho_ball = 2700.0;  // density of the ball, kg/m^3 (aluminium)
+  double rho_air = 1.225;    // density of the air, kg/m^3 (sea level)
+  double c_w = 0.47;         // drag coefficient (a smooth sphere)
 };
 
+// The numerical settings of a run: the step and the simulated time it covers.
+struct TimeGrid {
+  double dt = 0.005;        // time step, s
+  double duration = 150.0;  // simulated time, s
+};
+
+// The model a run reads, derived from BallParams and a TimeGrid by derive_model and only
+// read afterwards: every field is const, so no input can change without its derived
+// values.
+struct BallModel {
+  const double h0;        // start height of both integrated trajectories and of the closed form, m
+  const double dt;        // time step, s
+  const double duration;  // simulated time of a run, s
+  const double g;         // gravitational acceleration, m/s^2 (negative: pointing down)
+  const double r;         // ball radius, m
+  const double m;         // ball mass, kg
+  const double A;         // cross-section of the ball, m^2
+  const double k;         // drag factor per unit mass, 1/m: drag deceleration at speed v is k*v^2
+  const double v_term;    // terminal speed, m/s: where k*v^2 equals |g|
+};
+
+// The model of the ball on the grid. Each product is evaluated left to right as written
+// (the trace depends on the rounding): m = 4/3*pi * r*r*r * rho_ball, A = pi * r*r,
+// k = (rho_air/2) / m * c_w * A, v_term = sqrt(|g| / k). It checks nothing: see
+// sim/validation.h.
+BallModel derive_model(const BallParams& params, const TimeGrid& grid);
+
+// The program's model: the default parameters at dt = 0.005 s over 150 s.
 BallModel make_ball_model();
+
+// The program's model at another time step, over the same 150 s.
+BallModel model_at_dt(double dt);
+
+// The steps of dt in duration: floor(duration / dt), where a quotient within 1e-12 of a
+// whole number counts as that number (150 / 0.005 is meant as 30000). A run of N steps
+// has N + 1 rows, at t = n*dt for n = 0 .. N, its last row the state at N*dt. A double,
+// so that a grid far too fine can be refused before it is counted in an int.
+double grid_steps(double duration, double dt);
+
+// The steps of a valid grid (sim/validation.h bounds them).
+int grid_step_count(const TimeGrid& grid);
 
 }  // namespace balldrop

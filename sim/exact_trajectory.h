@@ -21,21 +21,26 @@ struct ExactBounce {
   double y_apex;     // height of that apex, m
 };
 
-// Room for the bounces of any run the studies make (150 s has four).
-inline constexpr int exact_bounce_capacity = 32;
-
 // The exact drop from rest at h0 and time 0 over [0, until]: every contact at or before
-// until, each with its apex. Built once per run; reading it allocates nothing.
+// until, each with its apex, in storage the caller holds. Reading it allocates nothing.
 struct ExactTrajectory {
-  double h0;      // start height, m
-  double v_term;  // terminal speed, m/s
-  double g_abs;   // |g|, m/s^2
-  int bounces;    // contacts up to until
-  ExactBounce bounce[exact_bounce_capacity];
+  double h0;                  // start height, m
+  double v_term;              // terminal speed, m/s
+  double g_abs;               // |g|, m/s^2
+  int bounces;                // contacts in [0, until]
+  bool complete;              // all of them are in bounce; false: the storage was too small
+  const ExactBounce* bounce;  // the caller's storage
 };
 
-// The contacts and apexes of the drop of the model (g, k > 0, v_term, h0) up to until.
-ExactTrajectory exact_trajectory(const BallModel& model, double until);
+// The contacts of the drop of the model in [0, until], counted up to
+// exact_contacts_max + 1 (sim/validation.h): the storage exact_trajectory needs.
+int exact_contacts(const BallModel& model, double until);
+
+// The contacts and apexes of the drop of the model (g < 0, k > 0) up to until, in
+// storage[0 .. capacity). When the drop has more contacts than capacity, the trajectory
+// is not complete, and exact_at gives NaN for every time: never a bounce list cut short.
+ExactTrajectory exact_trajectory(const BallModel& model, double until, ExactBounce* storage,
+                                 int capacity);
 
 // The exact height and velocity at time t, 0 <= t <= until.
 //
@@ -46,8 +51,13 @@ ExactTrajectory exact_trajectory(const BallModel& model, double until);
 // dv/dt = -|g| - k v^2:
 //   v = v_term tan(phi - c tau),  y = v_term^2/|g| ln(cos(phi - c tau) / cos phi).
 // The first fall evaluates as h0 - v_term*v_term/|g|*log(cosh(|g|*t/v_term)), in that
-// order. The functions come from the C library, so the last bits may differ between
-// systems; against the exact value the result is about 1e-12 m off.
+// order; where cosh would overflow (c tau above 700) ln cosh x is x - ln 2, which it
+// equals there to the last bit. The functions come from the C library, so the last bits
+// may differ between systems. Against the true drop the height is off by about 1e-16
+// times the drag length v_term^2/|g| (3.5e-13 m for the program's ball, 1e-9 m at the
+// largest drag length that sim/validation.h allows), and by the rounding of the contact
+// times, about 1e-16 of the time at each, which adds up from bounce to bounce (1.5e-13 s
+// at the 33rd contact of the program's ball dropped from 10 m).
 ExactPoint exact_at(const ExactTrajectory& exact, double t);
 
 }  // namespace balldrop

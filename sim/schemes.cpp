@@ -8,69 +8,114 @@
 #include "sim/schemes.h"
 
 #include <cmath>
+#include <cstring>
+
+#include "sim/drag.h"
 
 namespace balldrop {
 
-namespace {
+static_assert(static_cast<int>(WholeStep::euler) == static_cast<int>(Scheme::euler) &&
+                  static_cast<int>(WholeStep::kdk_implicit) ==
+                      static_cast<int>(Scheme::kdk_implicit) &&
+                  static_cast<int>(WholeStep::rk4) == static_cast<int>(Scheme::rk4),
+              "a whole-step scheme has the value of its Scheme");
 
-// g - k v|v|: gravity and the drag, which always opposes the motion.
-double accel(double v, const BallModel& model) { return model.g - model.k * v * std::fabs(v); }
-
-// The drag's power m k |v|^3, W.
-double drag_power(double v, const BallModel& model) {
-  return model.m * model.k * std::fabs(v * v * v);
+const char* scheme_name(Scheme scheme) {
+  for (const SchemeName& s : scheme_names) {
+    if (s.scheme == scheme) return s.name;
+  }
+  return "";
 }
 
-// Evaluations one step of the scheme costs.
-long step_cost(Scheme scheme) {
-  switch (scheme) {
-    case Scheme::kdk_implicit:
-      return 2;
-    case Scheme::rk4:
-      return 4;
-    default:
-      return 1;
+const char* treatment_name(BounceTreatment treatment) {
+  for (const TreatmentName& t : treatment_names) {
+    if (t.treatment == treatment) return t.name;
   }
+  return "";
+}
+
+bool scheme_named(const char* name, Scheme& scheme) {
+  for (const SchemeName& s : scheme_names) {
+    if (std::strcmp(name, s.name) == 0) {
+      scheme = s.scheme;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool treatment_named(const char* name, BounceTreatment& treatment) {
+  for (const TreatmentName& t : treatment_names) {
+    if (std::strcmp(name, t.name) == 0) {
+      treatment = t.treatment;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool whole_step_of(Scheme scheme, WholeStep& whole) {
+  if (scheme == Scheme::leapfrog) return false;
+  whole = static_cast<WholeStep>(static_cast<int>(scheme));
+  return true;
+}
+
+bool runs_with(Scheme scheme, BounceTreatment treatment) {
+  return scheme != Scheme::leapfrog || treatment == BounceTreatment::mirror;
+}
+
+namespace {
+
+// g - k v|v|: gravity and the drag, which always opposes the motion. One evaluation.
+double accel(double v, const BallModel& model, long& evaluations) {
+  ++evaluations;
+  return model.g - drag_deceleration(v, model);
+}
+
+// A half kick of hh with the drag linearly implicit, k |v| v_new, solved in closed form:
+//   v_new = v + hh (g - k |v| v_new)  =>  v_new = (v + hh g) / (1 + hh k |v|).
+// One evaluation.
+double implicit_kick(double v, double hh, const BallModel& model, long& evaluations) {
+  ++evaluations;
+  return (v + hh * model.g) / (1.0 + hh * model.k * std::fabs(v));
 }
 
 // One step of length h, with no event treatment.
-DropState step_by(const DropState& s, double h, const BallModel& model, Scheme scheme) {
+DropState step_by(const DropState& s, double h, const BallModel& model, WholeStep scheme) {
   DropState n = s;
-  n.evaluations = s.evaluations + step_cost(scheme);
   switch (scheme) {
-    case Scheme::euler: {
+    case WholeStep::euler: {
       // y and v both from the step's start: first order.
       n.y = s.y + h * s.v;
-      n.v = s.v + h * accel(s.v, model);
+      n.v = s.v + h * accel(s.v, model, n.evaluations);
       n.W = s.W + drag_power(s.v, model) * h;
       break;
     }
-    case Scheme::kdk_implicit: {
-      // A half kick of h/2 takes the drag as k |v_old| v_new, linear in v_new:
-      //   v_new = v + h/2 (g - k |v| v_new)  =>  v_new = (v + h/2 g) / (1 + h/2 k |v|).
-      // Its expansion in h matches the exact flow to h^2 (d(v|v|)/dv = 2|v|, and the
-      // implicit half carries half of it), and the drift with the midpoint velocity is
-      // second order too. Without drag it is exact for constant acceleration.
+    case WholeStep::kdk_implicit: {
+      // The implicit half kick's expansion in h matches the exact flow to h^2
+      // (d(v|v|)/dv = 2|v|, and the implicit half carries half of it), and the drift with
+      // the midpoint velocity is second order too. Without drag it is exact for constant
+      // acceleration.
       const double hh = 0.5 * h;
-      const double v_mid = (s.v + hh * model.g) / (1.0 + hh * model.k * std::fabs(s.v));
+      const double v_mid = implicit_kick(s.v, hh, model, n.evaluations);
       n.y = s.y + h * v_mid;
-      n.v = (v_mid + hh * model.g) / (1.0 + hh * model.k * std::fabs(v_mid));
+      n.v = implicit_kick(v_mid, hh, model, n.evaluations);
       n.W = s.W + drag_power(v_mid, model) * h;  // midpoint rule
       break;
     }
-    case Scheme::rk4: {
+    case WholeStep::rk4: {
       // (y, v, W)' = (v, g - k v|v|, m k |v|^3): each stage evaluates the right-hand side
       // once. Fourth order only where it is smooth: not across a contact (v jumps) nor
       // across an apex (v|v| has no second derivative at v = 0).
       const double h2 = 0.5 * h;
       const double v1 = s.v;
-      const double a1 = accel(v1, model);
+      const double a1 = accel(v1, model, n.evaluations);
       const double v2 = s.v + h2 * a1;
-      const double a2 = accel(v2, model);
+      const double a2 = accel(v2, model, n.evaluations);
       const double v3 = s.v + h2 * a2;
-      const double a3 = accel(v3, model);
+      const double a3 = accel(v3, model, n.evaluations);
       const double v4 = s.v + h * a3;
-      const double a4 = accel(v4, model);
+      const double a4 = accel(v4, model, n.evaluations);
       const double h6 = h / 6.0;
       n.y = s.y + h6 * (v1 + 2.0 * v2 + 2.0 * v3 + v4);
       n.v = s.v + h6 * (a1 + 2.0 * a2 + 2.0 * a3 + a4);
@@ -78,8 +123,6 @@ DropState step_by(const DropState& s, double h, const BallModel& model, Scheme s
                         2.0 * drag_power(v3, model) + drag_power(v4, model));
       break;
     }
-    case Scheme::leapfrog:
-      break;  // not a whole-step scheme: run through simulate
   }
   return n;
 }
@@ -94,7 +137,7 @@ struct Root {
 // length h from s, positive at 0 and not positive at h_end (where the state is end).
 // Illinois: regula falsi that halves the value of an end kept twice in a row.
 Root locate(const DropState& s, const DropState& end, double h_end, bool height,
-            const BallModel& model, Scheme scheme) {
+            const BallModel& model, WholeStep scheme) {
   constexpr double tolerance = 1e-12;  // m or m/s
   constexpr int max_trials = 100;
   auto value = [height](const DropState& d) { return height ? d.y : d.v; };
@@ -107,7 +150,7 @@ Root locate(const DropState& s, const DropState& end, double h_end, bool height,
     const double c = (a * fb - b * fa) / (fb - fa);
     if (!(a < c && c < b)) break;  // the bracket cannot shrink further
     const DropState trial = step_by(s, c, model, scheme);
-    spent = spent + step_cost(scheme);
+    spent = spent + (trial.evaluations - s.evaluations);
     best = {c, trial};
     const double fc = value(trial);
     if (fc > 0.0) {
@@ -131,7 +174,7 @@ Root locate(const DropState& s, const DropState& end, double h_end, bool height,
 
 DropState drop_start(const BallModel& model) { return {model.h0, 0.0, 0.0, 0}; }
 
-StepEvents scheme_step(DropState& s, const BallModel& model, Scheme scheme,
+StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
                        BounceTreatment treatment) {
   StepEvents events{0, 0.0};
   const double dt = model.dt;
@@ -168,11 +211,6 @@ StepEvents scheme_step(DropState& s, const BallModel& model, Scheme scheme,
     done = done + root.h;
   }
   return events;
-}
-
-double drop_energy(double y, double v, const BallModel& model) {
-  const double g_abs = -model.g;
-  return 0.5 * model.m * v * v + model.m * g_abs * y;
 }
 
 }  // namespace balldrop

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Other schemes for the same drop with drag, beside the program's leapfrog: each a step
-// of the drag ball's height and velocity, with three ways to treat the bounce.
+// of the drag ball's height and velocity, with three ways to treat the bounce; and the
+// names of all of them, the one table that options, digests and studies read.
 #pragma once
+
+#include <cstddef>
 
 #include "sim/ball_model.h"
 
 namespace balldrop {
 
-// The schemes. leapfrog is the program's own, run through its step sequence
-// (simulate in sim/time_step.h); the others hold height and velocity at whole steps and
-// are stepped by scheme_step below.
+// The schemes a run can be made with. leapfrog is the program's own, run through its
+// step sequence (simulate in sim/time_step.h); the others are whole-step schemes.
 enum class Scheme {
   leapfrog,      // kick-drift, drag at the velocity half a step old: first order
   euler,         // explicit Euler: first order
@@ -17,12 +19,59 @@ enum class Scheme {
   rk4,           // the classic fourth-order Runge-Kutta scheme
 };
 
+// The schemes that hold height and velocity at whole steps, which scheme_step steps: all
+// of Scheme but leapfrog, with the same values, so that scheme_step cannot be handed
+// leapfrog (it does not compile).
+enum class WholeStep { euler = 1, kdk_implicit, rk4 };
+
+// The Scheme of a whole-step scheme.
+constexpr Scheme scheme_of(WholeStep whole) { return static_cast<Scheme>(static_cast<int>(whole)); }
+
 // How a step treats the ground and, for the non-smooth drag law, the apex.
 enum class BounceTreatment {
   mirror,   // as the program: a height at or below 0 after a step is mirrored with its velocity
   contact,  // the contact located inside the step, the velocity reversed there
   events,   // the contact and the apex (v = 0, where k v |v| is not smooth) located
 };
+
+// The names, as command lines, files and tables spell them, in the studies' order.
+struct SchemeName {
+  Scheme scheme;
+  const char* name;
+  const char* what;  // a short description, for a usage text
+};
+inline constexpr SchemeName scheme_names[] = {
+    {Scheme::leapfrog, "leapfrog", "the program's own"},
+    {Scheme::euler, "euler", "explicit Euler"},
+    {Scheme::kdk_implicit, "kdk_implicit", "kick-drift-kick, the drag linearly implicit"},
+    {Scheme::rk4, "rk4", "the classic fourth-order Runge-Kutta scheme"},
+};
+
+struct TreatmentName {
+  BounceTreatment treatment;
+  const char* name;
+  const char* what;
+};
+inline constexpr TreatmentName treatment_names[] = {
+    {BounceTreatment::mirror, "mirror", "reflect the state after the step, as the program does"},
+    {BounceTreatment::contact, "contact", "locate the contact inside the step"},
+    {BounceTreatment::events, "events", "locate the contact and the apex"},
+};
+
+// "leapfrog", "euler", ...; "mirror", "contact", "events".
+const char* scheme_name(Scheme scheme);
+const char* treatment_name(BounceTreatment treatment);
+
+// The scheme or treatment of that name; false when there is none.
+bool scheme_named(const char* name, Scheme& scheme);
+bool treatment_named(const char* name, BounceTreatment& treatment);
+
+// Whether the scheme steps whole steps, and which; false for leapfrog.
+bool whole_step_of(Scheme scheme, WholeStep& whole);
+
+// Whether the scheme runs with the treatment: leapfrog holds its velocity half a step
+// behind its height, so it has no velocity at a located event and runs with mirror only.
+bool runs_with(Scheme scheme, BounceTreatment treatment);
 
 // The drag ball at a whole step.
 struct DropState {
@@ -41,22 +90,21 @@ struct StepEvents {
 // The drop from rest at h0.
 DropState drop_start(const BallModel& model);
 
-// One step of dt = model.dt of a whole-step scheme (not leapfrog) with the treatment.
+// One step of dt = model.dt of a whole-step scheme with the treatment.
 //
 // dv/dt = g - k v|v|, dy/dt = v, and the drag work dW/dt = m k |v|^3 beside them, each
 // scheme integrating W by a rule of its own order: euler by the rectangle at the step's
 // start, kdk_implicit by the midpoint with its drift velocity, rk4 as a third component
-// of its state.
+// of its state. Each evaluation of g - k v|v|, and each closed-form solve of a drag kick,
+// counts itself in s.evaluations where it is made.
 //
 // A located event is the root of the scheme's own step, taken as a function of its
 // length h in (0, dt]: the height for a contact, the velocity for an apex. The Illinois
-// variant of regula falsi finds it, stopping within 1e-12 (m or m/s) of the root, and
-// every evaluation it spends is counted. At a contact the height is set to 0 and the
-// velocity reversed; at an apex the velocity is set to 0; the rest of the step follows.
-StepEvents scheme_step(DropState& s, const BallModel& model, Scheme scheme,
+// variant of regula falsi finds it, stopping within 1e-12 (m or m/s) of the root; each of
+// its trials is a whole step from the step's start, at its full cost. At a contact the
+// height is set to 0 and the velocity reversed; at an apex the velocity is set to 0; the
+// rest of the step follows.
+StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
                        BounceTreatment treatment);
-
-// Energy of the drag ball at a whole step, J: m v^2/2 + m |g| y.
-double drop_energy(double y, double v, const BallModel& model);
 
 }  // namespace balldrop

@@ -8,6 +8,9 @@
 
 #include <cmath>
 
+#include "sim/drag.h"
+#include "sim/energy_budget.h"
+
 namespace balldrop {
 
 SimState initial_state(const BallModel& model) {
@@ -35,9 +38,8 @@ void start_leapfrog(SimState& state, const BallModel& model) {
 void compute_energies(SimState& state, const BallModel& model) {
   // KE uses the half-step velocity; PE the height before mirroring, so it is zero or
   // negative in the step in which the ball is reflected.
-  const double g_abs = -model.g;  // |g|: the negation is exact
-  state.KE = 0.5 * model.m * state.v_y * state.v_y;
-  state.PE = model.m * g_abs * state.y;
+  state.KE = kinetic_energy(state.v_y, model);
+  state.PE = potential_energy(state.y, model);
   state.E_tot = state.KE + state.PE;
 }
 
@@ -60,13 +62,10 @@ void advance(SimState& state, const BallModel& model, int ts) {
   // Ball with drag: dv/dt = g - sign(v)*k*v^2. Kick-drift leapfrog with the drag
   // evaluated explicitly at the old half-step velocity a = v_{n-1/2}, not at v_n: for a
   // velocity-dependent force the scheme is therefore only first order in dt (gravity
-  // alone is integrated exactly). The drag always opposes the motion.
+  // alone is integrated exactly). The drag always opposes the motion: k a|a| has the
+  // sign of a.
   const double a = state.v_y;
-  if (a <= 0.0) {
-    state.v_y = a + model.k * a * a * dt;  // falling or at rest: drag points up
-  } else {
-    state.v_y = a - model.k * a * a * dt;  // rising: drag points down
-  }
+  state.v_y = a - drag_deceleration(a, model) * dt;
   state.v_y = state.v_y + model.g * dt;
   state.y = state.y + state.v_y * dt;
 

@@ -22,23 +22,20 @@ inline constexpr const char* trace_column_names[trace_columns] = {
     "t",   "y",  "v_y", "y_nodrag", "vy_nodrag", "avyh", "x",
     "v_x", "KE", "PE",  "E_tot",    "ay",        "av_y"};
 
+// The state's field shown in each column after t, which is the step's time.
+inline constexpr double SimState::*column_fields[trace_columns] = {
+    nullptr,          &SimState::y,  &SimState::v_y, &SimState::y_nodrag, &SimState::vy_nodrag,
+    &SimState::avyh,  &SimState::x,  &SimState::v_x, &SimState::KE,       &SimState::PE,
+    &SimState::E_tot, &SimState::ay, &SimState::av_y};
+
 // The values of step ts, in column order: its time ts*dt, then the state after the
 // step's reflection and before its advance.
 inline std::array<double, trace_columns> trace_values(int ts, const BallModel& model,
                                                       const SimState& s) {
-  return {step_time(ts, model),
-          s.y,
-          s.v_y,
-          s.y_nodrag,
-          s.vy_nodrag,
-          s.avyh,
-          s.x,
-          s.v_x,
-          s.KE,
-          s.PE,
-          s.E_tot,
-          s.ay,
-          s.av_y};
+  std::array<double, trace_columns> values;
+  values[column::t] = step_time(ts, model);
+  for (int c = 1; c < trace_columns; ++c) values[c] = s.*column_fields[c];
+  return values;
 }
 
 }  // namespace balldrop

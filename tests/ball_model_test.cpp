@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The ball model: fixed parameters and derived quantities against hand calculation.
+// The ball model: parameters and derived quantities against hand calculation, and the
+// grid's one rule for its steps.
 #include "sim/ball_model.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,68 @@ TEST(BallModel, TerminalSpeedBalancesGravity) {
   const BallModel b = make_ball_model();
   // Only the square root's rounding (half an ulp) and the two products separate these.
   EXPECT_NEAR(b.k * b.v_term * b.v_term, 9.81, 4 * 9.81 * 1e-16);
+}
+
+TEST(BallModel, OtherParametersDeriveByTheSameFormulas) {
+  // A ball of radius 0.1 m and density 1000 kg/m^3 in air of 0.02 kg/m^3 on a planet of
+  // g = -3.71 m/s^2: m = 4/3*pi*0.001*1000, k = 0.01*0.47*3/(4*0.1*1000), pi cancelling.
+  BallParams p;
+  p.h0 = 500.0;
+  p.g = -3.71;
+  p.r = 0.1;
+  p.rho_ball = 1000.0;
+  p.rho_air = 0.02;
+  p.c_w = 0.8;
+  TimeGrid grid;
+  grid.dt = 0.125;
+  grid.duration = 400.0;
+  const BallModel b = derive_model(p, grid);
+  EXPECT_EQ(b.h0, 500.0);
+  EXPECT_EQ(b.g, -3.71);
+  EXPECT_EQ(b.dt, 0.125);
+  EXPECT_EQ(b.duration, 400.0);
+  EXPECT_NEAR(b.m, 4.0 / 3.0 * pi_exact * 1.0, 1e-14);
+  EXPECT_NEAR(b.A, pi_exact * 0.01, 1e-16);
+  EXPECT_NEAR(b.k, 0.01 * 0.8 * 3.0 / (4.0 * 0.1 * 1000.0), 1e-19);
+  EXPECT_NEAR(b.v_term, std::sqrt(3.71 / (0.01 * 0.8 * 3.0 / 400.0)), 1e-10);
+  // The program's model is the defaults' derivation, and another dt changes dt alone.
+  const BallModel d = make_ball_model(), d1 = derive_model(BallParams{}, TimeGrid{}),
+                  d2 = model_at_dt(0.01);
+  EXPECT_EQ(std::memcmp(&d, &d1, sizeof d), 0);
+  EXPECT_EQ(d2.dt, 0.01);
+  EXPECT_EQ(d2.k, d.k);
+  EXPECT_EQ(d2.duration, 150.0);
+}
+
+// The steps of a grid: floor(duration / dt), a quotient a rounding short of a whole
+// number counting as that number.
+struct StepsCase {
+  double duration, dt, steps;
+};
+
+TEST(GridSteps, CountWholeStepsAndForgiveTheQuotientsRounding) {
+  const StepsCase cases[] = {
+      {150.0, 0.005, 30000},      // 150 / 0.005 is 30000 in doubles, not one below
+      {150.0, 0.4, 375},          // 0.4 is a little above 2/5: the quotient a little below
+      {40.0, 0.0003125, 128000},  // dyadic: exact
+      {150.0, 0.7, 214},          // 214.28...: the steps that fit, the rest not a row
+      {1.0, 0.3, 3},              // 3.33...
+      {0.1, 0.1, 1},              // the step is the duration
+      {150.0, 1e-5, 15000000},    // beyond the bound, still counted
+  };
+  for (const StepsCase& c : cases) {
+    EXPECT_EQ(grid_steps(c.duration, c.dt), c.steps) << c.duration << " / " << c.dt;
+  }
+  // The program's 30000 steps are its grid's.
+  EXPECT_EQ(grid_step_count(TimeGrid{}), step_count);
+  // Every rung of the studies' ladders at 150 s and 40 s is whole: the rule and rounding
+  // to the nearest agree on them.
+  for (const double dt :
+       {0.4, 0.2, 0.1, 0.05, 0.02, 0.01, 0.005, 0.0025, 0.00125, 0.000625, 0.0003125}) {
+    for (const double t : {150.0, 40.0}) {
+      EXPECT_EQ(grid_steps(t, dt), std::round(t / dt)) << t << " / " << dt;
+    }
+  }
 }
 
 TEST(BallModel, IsTheSameBitForBitEveryTime) {

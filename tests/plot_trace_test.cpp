@@ -65,20 +65,11 @@ TEST(PlotTrace, DrawsTheTraceOfARunAsALargePng) {
 }
 
 // The trace's columns by name, each as numbers in row order.
-std::map<std::string, std::vector<double>> read_columns(const std::string& csv) {
-  std::istringstream in(csv);
-  std::string line, name;
-  std::getline(in, line);
-  std::vector<std::string> names;
-  for (std::istringstream header(line); std::getline(header, name, ',');) names.push_back(name);
+std::map<std::string, std::vector<double>> read_columns(const std::string& text) {
+  const balldrop::test_shell::Csv csv = balldrop::test_shell::read_csv(text);
   std::map<std::string, std::vector<double>> columns;
-  while (std::getline(in, line)) {
-    std::istringstream row(line);
-    std::string field;
-    for (const std::string& n : names) {
-      std::getline(row, field, ',');
-      columns[n].push_back(std::stod(field));
-    }
+  for (const auto& [name, fields] : csv.columns) {
+    for (const std::string& f : fields) columns[name].push_back(balldrop::test_shell::number(f));
   }
   return columns;
 }
@@ -99,8 +90,7 @@ Figure figure_after(const std::string& text, const std::string& label) {
 // A trace of the program's model at another time step, written here with the program's
 // own row writer: what a user gets who changes dt in a copy of the program.
 void write_trace_with_dt(const std::string& path, double dt) {
-  balldrop::BallModel model = balldrop::make_ball_model();
-  model.dt = dt;
+  const balldrop::BallModel model = balldrop::model_at_dt(dt);
   balldrop::SimState state = balldrop::initial_state(model);
   std::ofstream out(path);
   out << balldrop::trace_header;
@@ -147,7 +137,8 @@ TEST_P(PlotFigures, DerivesTheDragErrorAndTheEnergyBudgetFromAnyFolder) {
   const balldrop::BallModel b = balldrop::make_ball_model();
   // The drag ball against the exact fall, before the first row after row 0 whose velocity
   // points up (the ground contact): the script's own copies of both, checked here.
-  const balldrop::ExactTrajectory drop = balldrop::exact_trajectory(b, 150.0);
+  balldrop::ExactBounce bounces[8];
+  const balldrop::ExactTrajectory drop = balldrop::exact_trajectory(b, 150.0, bounces, 8);
   Figure dy{0.0, NAN};
   for (std::size_t n = 0; n < t.size() && !balldrop::rising_after_start(static_cast<int>(n), v[n]);
        ++n) {

@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "model_fixture.h"
 #include "sim/ball_model.h"
 #include "sim/time_step.h"
 
@@ -41,12 +42,22 @@ inline const Probe probes[] = {
     {"horizontal drift", 0.0, 0.0, q, 0.0, 5.0, 0.0, 5.0, -1.0, p, &SimState::x},
 };
 
+// In the including file's own arithmetic, compiled with the simulation's usage
+// requirements: p*q - 1 is exactly 0 only when the product is rounded on its own.
+// volatile keeps the compiler from folding it away.
+inline bool own_arithmetic_rounds_each_operation() {
+  volatile double a = p, b = q, c = -1.0;
+  const double x = a, y = b, z = c;
+  return x * y + z == 0.0;
+}
+
 // The probed field after one advance from the probe's start.
 inline double probe_result(const Probe& probe) {
-  BallModel m = make_ball_model();
-  m.k = probe.k;
-  m.g = probe.g;
-  m.dt = probe.dt;
+  test_model::ModelFixture f;
+  f.k = probe.k;
+  f.g = probe.g;
+  f.dt = probe.dt;
+  const BallModel m = f.model();
   SimState s = initial_state(m);
   s.v_y = probe.v_y;
   s.y = probe.y;

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
-// Every double of every step of the other schemes, pinned: for each whole-step scheme and
-// bounce treatment at a coarse and a fine step over 150 s, the bits of height, velocity
+// Every double of every step of the other schemes, pinned: for each whole-step scheme of
+// the names table and each bounce treatment, at the coarsest and the finest step of the
+// scheme's ladder in the schemes study, over 150 s, the bits of height, velocity
 // and drag work at every step and the evaluations spent. The schemes use +, -, *, / and
 // fabs alone, so their states are as reproducible as the program's; the exact trajectory,
 // which uses the C library's log, cosh and tan, is not part of this. Needs only the
-// simulation and the standard library, so it runs in every build, under the emulator.
+// simulation, the studies' ladders and the standard library, so it runs in every build, under the
+// emulator.
 //   balldrop_scheme_digest           prints the table (to pin it:
 //                                    > tests/reference/scheme_steps.txt)
 //   balldrop_scheme_digest PINNED    compares with the pinned table: exit 0 when every
 //                                    run agrees, else 1, naming the first that differs
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -19,52 +22,51 @@
 #include "digest.h"
 #include "sim/ball_model.h"
 #include "sim/schemes.h"
+#include "study/schemes_study.h"
 
 namespace balldrop {
 namespace {
 
-struct Run {
-  Scheme scheme;
-  const char* scheme_name;
-  double dt;
-  const char* dt_text;
+// The coarsest and finest time step of the scheme's ladder in the schemes study.
+struct Ends {
+  double coarse, fine;
 };
+Ends ladder_ends(Scheme scheme) {
+  for (const SchemeLadder& l : scheme_ladders) {
+    if (l.scheme == scheme) return {l.dts[0], l.dts[l.count - 1]};
+  }
+  return {0.0, 0.0};
+}
 
-constexpr Run runs[] = {
-    {Scheme::euler, "euler", 0.02, "0.02"},
-    {Scheme::euler, "euler", 0.0025, "0.0025"},
-    {Scheme::kdk_implicit, "kdk_implicit", 0.02, "0.02"},
-    {Scheme::kdk_implicit, "kdk_implicit", 0.0025, "0.0025"},
-    {Scheme::rk4, "rk4", 0.4, "0.4"},
-    {Scheme::rk4, "rk4", 0.05, "0.05"},
-};
-constexpr struct {
-  BounceTreatment treatment;
-  const char* name;
-} treatments[] = {{BounceTreatment::mirror, "mirror"},
-                  {BounceTreatment::contact, "contact"},
-                  {BounceTreatment::events, "events"}};
+std::string text_of(double v) {
+  char buf[32];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
 
 // One line per run: its name, the digests of y, v and W over every step, the evaluations.
 std::string table() {
   std::ostringstream out;
   out << "# FNV-1a 64 of the little-endian bits of y, v, W after every step of 150 s\n"
          "scheme bounce dt y v W evaluations\n";
-  for (const Run& r : runs) {
-    for (const auto& t : treatments) {
-      BallModel model = make_ball_model();
-      model.dt = r.dt;
-      const int steps = static_cast<int>(std::lround(150.0 / r.dt));
-      digest::Fnv y, v, w;
-      DropState s = drop_start(model);
-      for (int n = 0; n < steps; ++n) {
-        scheme_step(s, model, r.scheme, t.treatment);
-        y.bits(s.y);
-        v.bits(s.v);
-        w.bits(s.W);
+  for (const SchemeName& scheme : scheme_names) {
+    WholeStep whole;
+    if (!whole_step_of(scheme.scheme, whole)) continue;
+    const Ends ends = ladder_ends(scheme.scheme);
+    for (const double dt : {ends.coarse, ends.fine}) {
+      for (const TreatmentName& t : treatment_names) {
+        const BallModel model = model_at_dt(dt);
+        const int steps = static_cast<int>(grid_steps(model.duration, dt));
+        digest::Fnv y, v, w;
+        DropState s = drop_start(model);
+        for (int n = 0; n < steps; ++n) {
+          scheme_step(s, model, whole, t.treatment);
+          y.bits(s.y);
+          v.bits(s.v);
+          w.bits(s.W);
+        }
+        out << scheme.name << ' ' << t.name << ' ' << text_of(dt) << ' ' << digest::hex(y.h) << ' '
+            << digest::hex(v.h) << ' ' << digest::hex(w.h) << ' ' << s.evaluations << '\n';
       }
-      out << r.scheme_name << ' ' << t.name << ' ' << r.dt_text << ' ' << digest::hex(y.h) << ' '
-          << digest::hex(v.h) << ' ' << digest::hex(w.h) << ' ' << s.evaluations << '\n';
     }
   }
   return out.str();

@@ -1,79 +1,26 @@
 // SPDX-License-Identifier: MIT
-// The exact trajectory and the schemes: closed-form figures, the orders each scheme shows
-// with each bounce treatment, exact bounces under constant acceleration, and the energy
-// budget at the right time levels.
+// The schemes: the orders each scheme shows with each bounce treatment, exact bounces
+// under constant acceleration, the evaluations they count, and the energy budget at the
+// right time levels.
 #include "sim/schemes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <ostream>
+#include <type_traits>
 #include <vector>
 
-#include "app/convergence.h"
-#include "app/schemes.h"
+#include "model_fixture.h"
 #include "sim/ball_model.h"
 #include "sim/exact_trajectory.h"
+#include "sim/scheme_run.h"
 #include "sim/time_step.h"
+#include "study/convergence_study.h"
+#include "study/schemes_study.h"
 
 namespace balldrop {
 namespace {
-
-// The drop's contacts and apexes, from the closed form evaluated independently (6 digits).
-struct BounceFigures {
-  double t_contact, v_contact, t_apex, y_apex;
-};
-
-TEST(ExactTrajectory, HasTheIndependentFiguresOfTheFourBounces) {
-  const BounceFigures expected[] = {{69.4679, 174.981, 83.4813, 1082.21},
-                                    {99.2050, 123.782, 110.189, 633.380},
-                                    {121.940, 101.082, 131.285, 449.481},
-                                    {141.089, 87.5454, 149.364, 348.683}};
-  const ExactTrajectory e = exact_trajectory(make_ball_model(), 150.0);
-  ASSERT_EQ(e.bounces, 4);
-  for (int i = 0; i < 4; ++i) {
-    const ExactBounce& b = e.bounce[i];
-    const BounceFigures& x = expected[i];
-    // Half a unit of the sixth digit.
-    EXPECT_NEAR(b.t_contact, x.t_contact, 5e-6 * x.t_contact) << "bounce " << i;
-    EXPECT_NEAR(b.v_contact, x.v_contact, 5e-6 * x.v_contact) << "bounce " << i;
-    EXPECT_NEAR(b.t_apex, x.t_apex, 5e-6 * x.t_apex) << "bounce " << i;
-    EXPECT_NEAR(b.y_apex, x.y_apex, 5e-6 * x.y_apex) << "bounce " << i;
-    // The ground at the contact, at rest at the apex.
-    EXPECT_NEAR(exact_at(e, b.t_contact).y, 0.0, 1e-9);
-    EXPECT_NEAR(exact_at(e, b.t_contact).v, b.v_contact, 1e-9);
-    EXPECT_NEAR(exact_at(e, b.t_apex).y, b.y_apex, 1e-9);
-    EXPECT_NEAR(exact_at(e, b.t_apex).v, 0.0, 1e-12);
-  }
-  EXPECT_NEAR(exact_at(e, 150.0).y, 346.700, 5e-4);
-  // Up to 150 s only: the fifth contact comes later.
-  EXPECT_EQ(exact_trajectory(make_ball_model(), 141.0).bounces, 3);
-}
-
-TEST(ExactTrajectory, SolvesTheEquationsOfMotionOnEveryPiece) {
-  // Central differences of the closed form against dy/dt = v and dv/dt = g - k v|v|, in
-  // the first fall, a rise, near an apex and in a later fall.
-  const BallModel model = make_ball_model();
-  const ExactTrajectory e = exact_trajectory(model, 150.0);
-  const double h = 1e-4;
-  for (const double t : {5.0, 40.0, 69.0, 70.0, 83.0, 84.0, 100.0, 149.0}) {
-    const ExactPoint before = exact_at(e, t - h), here = exact_at(e, t), after = exact_at(e, t + h);
-    EXPECT_NEAR((after.y - before.y) / (2 * h), here.v, 1e-6) << "t " << t;
-    EXPECT_NEAR((after.v - before.v) / (2 * h), model.g - model.k * here.v * std::fabs(here.v),
-                1e-5)
-        << "t " << t;
-  }
-}
-
-TEST(ExactTrajectory, FirstFallIsTheLnCoshFormulaInItsOrder) {
-  const BallModel b = make_ball_model();
-  const ExactTrajectory e = exact_trajectory(b, 150.0);
-  for (const double t : {0.0, 0.005, 40.0, 69.46}) {
-    const double g_abs = -b.g;
-    EXPECT_EQ(exact_at(e, t).y,
-              b.h0 - b.v_term * b.v_term / g_abs * std::log(std::cosh(g_abs * t / b.v_term)));
-  }
-}
 
 // A scheme and treatment, with the order the scheme has where the drop is smooth.
 struct OrderCase {
@@ -170,13 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
 // and is back at 3 s: y = 1 - (t - 2k)^2 on [2k - 1, 2k + 1] after the k-th contact. No
 // contact falls on a step's end.
 BallModel parabola_model() {
-  BallModel b{};
-  b.h0 = 1.0;
-  b.dt = 0.4;
-  b.g = -2.0;
-  b.k = 0.0;
-  b.m = 1.0;
-  return b;
+  test_model::ModelFixture f;
+  f.h0 = 1.0;
+  f.dt = 0.4;
+  f.g = -2.0;
+  f.k = 0.0;
+  f.m = 1.0;
+  return f.model();
 }
 
 double parabola(double t) {
@@ -185,12 +132,12 @@ double parabola(double t) {
 }
 
 struct ExactCase {
-  Scheme scheme;
+  WholeStep scheme;
   BounceTreatment treatment;
 };
 
 void PrintTo(const ExactCase& c, std::ostream* os) {
-  *os << scheme_name(c.scheme) << ' ' << treatment_name(c.treatment);
+  *os << scheme_name(scheme_of(c.scheme)) << ' ' << treatment_name(c.treatment);
 }
 
 class ConstantAcceleration : public ::testing::TestWithParam<ExactCase> {};
@@ -215,39 +162,46 @@ TEST(ConstantAcceleration, TheMirrorIsNot) {
   // Mirrored at 1.2 s, the height is -(1 - 1.2^2) = 0.44 m instead of 1 - 0.8^2 = 0.36 m.
   const BallModel b = parabola_model();
   DropState s = drop_start(b);
-  for (int n = 0; n < 3; ++n) scheme_step(s, b, Scheme::kdk_implicit, BounceTreatment::mirror);
+  for (int n = 0; n < 3; ++n) scheme_step(s, b, WholeStep::kdk_implicit, BounceTreatment::mirror);
   EXPECT_NEAR(s.y, 0.44, 1e-12);
   EXPECT_NEAR(parabola(1.2), 0.36, 1e-12);
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, ConstantAcceleration,
-                         ::testing::Values(ExactCase{Scheme::kdk_implicit,
-                                                     BounceTreatment::contact},
-                                           ExactCase{Scheme::kdk_implicit, BounceTreatment::events},
-                                           ExactCase{Scheme::rk4, BounceTreatment::contact},
-                                           ExactCase{Scheme::rk4, BounceTreatment::events}),
-                         [](const ::testing::TestParamInfo<ExactCase>& info) {
-                           return std::string(scheme_name(info.param.scheme)) + "_" +
-                                  treatment_name(info.param.treatment);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, ConstantAcceleration,
+    ::testing::Values(ExactCase{WholeStep::kdk_implicit, BounceTreatment::contact},
+                      ExactCase{WholeStep::kdk_implicit, BounceTreatment::events},
+                      ExactCase{WholeStep::rk4, BounceTreatment::contact},
+                      ExactCase{WholeStep::rk4, BounceTreatment::events}),
+    [](const ::testing::TestParamInfo<ExactCase>& info) {
+      return std::string(scheme_name(scheme_of(info.param.scheme))) + "_" +
+             treatment_name(info.param.treatment);
+    });
+
+// The whole-step driver takes a WholeStep: leapfrog, which it cannot step, does not
+// compile.
+static_assert(!std::is_invocable_v<decltype(&scheme_step), DropState&, const BallModel&, Scheme,
+                                   BounceTreatment>);
+static_assert(std::is_invocable_v<decltype(&scheme_step), DropState&, const BallModel&, WholeStep,
+                                  BounceTreatment>);
 
 TEST(SchemeStep, CountsEveryEvaluationItSpends) {
   // One evaluation a step for Euler, two drag solves for kick-drift-kick, four stages for
   // RK4; a located event adds those of each trial step of the root finder.
   const BallModel b = make_ball_model();
   const struct {
-    Scheme scheme;
+    WholeStep scheme;
     long per_step;
-  } cases[] = {{Scheme::euler, 1}, {Scheme::kdk_implicit, 2}, {Scheme::rk4, 4}};
+  } cases[] = {{WholeStep::euler, 1}, {WholeStep::kdk_implicit, 2}, {WholeStep::rk4, 4}};
   for (const auto& c : cases) {
     DropState s = drop_start(b);
     for (int n = 0; n < 100; ++n) scheme_step(s, b, c.scheme, BounceTreatment::events);
-    EXPECT_EQ(s.evaluations, 100 * c.per_step) << scheme_name(c.scheme);
+    EXPECT_EQ(s.evaluations, 100 * c.per_step) << scheme_name(scheme_of(c.scheme));
     // A step across the ground: the full step, then at least one trial.
     DropState low{0.01, -10.0, 0.0, 0};  // 5 cm a step: the ground is 1 cm below
     const StepEvents ev = scheme_step(low, b, c.scheme, BounceTreatment::contact);
     EXPECT_EQ(ev.contacts, 1);
-    EXPECT_GT(low.evaluations, 2 * c.per_step) << scheme_name(c.scheme);
+    EXPECT_GT(low.evaluations, 2 * c.per_step) << scheme_name(scheme_of(c.scheme));
     EXPECT_EQ(low.evaluations % c.per_step, 0);
     EXPECT_GT(low.v, 0.0);
   }
@@ -260,8 +214,9 @@ TEST(LeapfrogRun, ItsRowsAreTheProgramsRun) {
   simulate(state, model, step_count, [&](int, const SimState& s) { program.push_back(s); });
   int rows = 0;
   double trace_40 = 0.0;
-  const RunTotals totals = run_scheme(Scheme::leapfrog, BounceTreatment::mirror, model, step_count,
-                                      [&](int n, const SchemeSample& s) {
+  // The program's 30000 rows are the run's over 29999 steps.
+  const RunTotals totals = run_scheme(Scheme::leapfrog, BounceTreatment::mirror, model,
+                                      step_count - 1, [&](int n, const SchemeSample& s) {
                                         ASSERT_EQ(n, rows++);
                                         EXPECT_EQ(s.t, step_time(n, model));
                                         EXPECT_EQ(s.y, program[n].y);
@@ -274,7 +229,7 @@ TEST(LeapfrogRun, ItsRowsAreTheProgramsRun) {
   EXPECT_EQ(rows, step_count);
   EXPECT_EQ(totals.evaluations, step_count - 1);
   EXPECT_NEAR(totals.t_contact, 69.47, 1e-9);  // the program's reflection row, step 13894
-  EXPECT_EQ(trace_40, study_row(0.005).residual_40);
+  EXPECT_EQ(trace_40, convergence_row(0.005).residual_40);
 }
 
 TEST(LeapfrogRun, WithoutDragItsBudgetClosesAtWholeStepsButNotAsTheTraceTakesIt) {
@@ -283,10 +238,11 @@ TEST(LeapfrogRun, WithoutDragItsBudgetClosesAtWholeStepsButNotAsTheTraceTakesIt)
   // g^2 (t - dt/2)^2 / 2 + |g| (h0 - |g| t^2 / 2) against row 0's |g| h0 + g^2 dt^2 / 8, a
   // residual of -g^2 t dt / 2 / (|g| h0 + g^2 dt^2 / 8) that no scheme error causes. Both
   // up to the rounding of 8000 additions to a height near 10 km (1e-12 of E_0).
-  BallModel model = make_ball_model();
-  model.k = 0.0;
+  test_model::ModelFixture f;
+  f.k = 0.0;
+  const BallModel model = f.model();
   const int n_40 = 8000;
-  run_scheme(Scheme::leapfrog, BounceTreatment::mirror, model, n_40 + 1,
+  run_scheme(Scheme::leapfrog, BounceTreatment::mirror, model, n_40,
              [&](int n, const SchemeSample& s) {
                if (n % 1000 != 0) return;
                EXPECT_NEAR(s.residual, 0.0, 1e-12) << "t " << s.t;
@@ -300,11 +256,10 @@ TEST(LeapfrogRun, WithoutDragItsBudgetClosesAtWholeStepsButNotAsTheTraceTakesIt)
 TEST(LeapfrogRun, ItsWholeStepResidualIsFirstOrder) {
   double coarse = 0.0;
   for (const double dt : {0.01, 0.005, 0.0025}) {
-    BallModel model = make_ball_model();
-    model.dt = dt;
-    const int n_40 = static_cast<int>(std::lround(40.0 / dt));
+    const BallModel model = model_at_dt(dt);
+    const int n_40 = static_cast<int>(grid_steps(early_time, dt));
     double residual = 0.0;
-    run_scheme(Scheme::leapfrog, BounceTreatment::mirror, model, n_40 + 1,
+    run_scheme(Scheme::leapfrog, BounceTreatment::mirror, model, n_40,
                [&](int n, const SchemeSample& s) {
                  if (n == n_40) residual = s.residual;
                });
@@ -334,7 +289,7 @@ TEST(TraceBudget, ItsPartsAreWhatTheTimeLevelsPredict) {
   EXPECT_NEAR(p.twin_trace, -g_abs * t * dt / (2 * h0), 1e-10);
   // The program's own figures: the trace's residual is the convergence study's, and
   // with the row's own work, or at whole steps, the scheme's error is of the other sign.
-  EXPECT_EQ(p.trace, study_row(0.005).residual_40);
+  EXPECT_EQ(p.trace, convergence_row(0.005).residual_40);
   EXPECT_LT(p.trace, 0.0);
   EXPECT_GT(p.own_work, 0.0);
   EXPECT_GT(p.whole_steps, 0.0);

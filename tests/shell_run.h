@@ -4,9 +4,11 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,6 +63,42 @@ inline std::vector<std::string> fields(const std::string& line) {
   for (std::string f; std::getline(in, f, ',');) out.push_back(f);
   if (!line.empty() && line.back() == ',') out.push_back("");
   return out;
+}
+
+// A CSV text read by its header: every column's fields by its name, in row order.
+struct Csv {
+  std::vector<std::string> names;                           // the header's, in order
+  std::map<std::string, std::vector<std::string>> columns;  // name: a field per row
+  std::size_t rows = 0;                                     // rows after the header
+  // The column of that name; an empty one, which no row check passes, when there is none.
+  const std::vector<std::string>& operator[](const std::string& name) const {
+    static const std::vector<std::string> none;
+    const auto it = columns.find(name);
+    return it == columns.end() ? none : it->second;
+  }
+};
+
+inline Csv read_csv(const std::string& text) {
+  Csv csv;
+  const std::vector<std::string> all = lines(text);
+  if (all.empty()) return csv;
+  csv.names = fields(all[0]);
+  for (std::size_t r = 1; r < all.size(); ++r) {
+    const std::vector<std::string> f = fields(all[r]);
+    for (std::size_t c = 0; c < csv.names.size(); ++c) {
+      csv.columns[csv.names[c]].push_back(c < f.size() ? f[c] : std::string("(missing)"));
+    }
+    ++csv.rows;
+  }
+  return csv;
+}
+
+// A field as the double it reads back as ("nan" for none); NaN with a failure for a
+// field that is not wholly a number.
+inline double number(const std::string& field) {
+  char* end = nullptr;
+  const double v = std::strtod(field.c_str(), &end);
+  return (!field.empty() && *end == '\0') ? v : std::nan("");
 }
 
 struct ShellOutcome {

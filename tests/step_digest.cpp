@@ -90,12 +90,8 @@ std::vector<std::string> words_of(const std::string& line) {
 // gives another result, in this file's own arithmetic (compiled with the simulation's
 // usage requirements) and in every sum of a product of the compiled step.
 bool each_operation_rounded() {
-  using rounding_probes::p;
-  using rounding_probes::q;
-  volatile double a = p, b = q, c = -1.0;
-  const double x = a, y = b, z = c;
   bool rounded = true;
-  if (x * y + z != 0.0) {
+  if (!rounding_probes::own_arithmetic_rounds_each_operation()) {
     std::cout << "a*b + c is fused into one rounding in this program's own arithmetic\n";
     rounded = false;
   }

@@ -9,29 +9,26 @@
 #include <string>
 #include <vector>
 
-#include "app/convergence.h"
-#include "app/schemes.h"
 #include "shell_run.h"
 #include "sim/ball_model.h"
 #include "sim/exact_trajectory.h"
+#include "sim/scheme_run.h"
 #include "sim/time_step.h"
+#include "sim/validation.h"
+#include "study/convergence_study.h"
+#include "study/schemes_study.h"
 
 namespace balldrop {
 namespace {
 
+using test_shell::Csv;
 using test_shell::fields;
 using test_shell::lines;
+using test_shell::number;
+using test_shell::read_csv;
 using test_shell::read_file;
 using test_shell::run_shell;
 using test_shell::TempFolder;
-
-// A field as the double it reads back as; "nan" for none.
-double number(const std::string& field) {
-  char* end = nullptr;
-  const double v = std::strtod(field.c_str(), &end);
-  EXPECT_TRUE(!field.empty() && *end == '\0') << "'" << field << "'";
-  return v;
-}
 
 // Equal as doubles, NaN equal to NaN.
 void expect_same(double actual, double expected, const std::string& what) {
@@ -82,39 +79,77 @@ INSTANTIATE_TEST_SUITE_P(
                        "--scheme, --bounce and --dt go together: --scheme is missing"},
         BadCommandLine{"MissingValue", "--scheme rk4 --bounce events --dt", "--dt needs a value"},
         BadCommandLine{"NotANumber", "--scheme rk4 --bounce events --dt 0.1s",
-                       "--dt: '0.1s' is not a number"},
+                       "--dt: '0.1s' is not a decimal number"},
         BadCommandLine{"EmptyNumber",
-                       "--scheme rk4 --bounce events --dt=", "--dt: '' is not a number"},
+                       "--scheme rk4 --bounce events --dt=", "--dt: '' is not a decimal number"},
+        BadCommandLine{"Hexadecimal", "--scheme rk4 --bounce events --dt 0x1p-3",
+                       "--dt: '0x1p-3' is not a decimal number"},
+        BadCommandLine{"HexadecimalWhole", "--scheme rk4 --bounce events --dt 0x10",
+                       "--dt: '0x10' is not a decimal number"},
+        BadCommandLine{"LeadingSpace", "--scheme rk4 --bounce events --dt ' 0.1'",
+                       "--dt: ' 0.1' is not a decimal number"},
+        BadCommandLine{"TrailingSpace", "--scheme rk4 --bounce events --dt '0.1 '",
+                       "--dt: '0.1 ' is not a decimal number"},
+        BadCommandLine{"NoDigits", "--scheme rk4 --bounce events --dt .e1",
+                       "--dt: '.e1' is not a decimal number"},
+        BadCommandLine{"NoExponentDigits", "--scheme rk4 --bounce events --dt 1e",
+                       "--dt: '1e' is not a decimal number"},
         BadCommandLine{"ZeroDt", "--scheme rk4 --bounce events --dt 0",
                        "--dt: 0 is not a time step above 0 and at most the duration (150 s)"},
         BadCommandLine{"NegativeDt", "--scheme rk4 --bounce events --dt -0.1",
                        "--dt: -0.1 is not a time step above 0 and at most the duration (150 s)"},
         BadCommandLine{"NanDt", "--scheme rk4 --bounce events --dt nan",
-                       "--dt: nan is not a time step above 0 and at most the duration (150 s)"},
+                       "--dt: 'nan' is not a decimal number"},
         BadCommandLine{"InfiniteDt", "--scheme rk4 --bounce events --dt inf",
-                       "--dt: inf is not a time step above 0 and at most the duration (150 s)"},
+                       "--dt: 'inf' is not a decimal number"},
+        BadCommandLine{"HugeDt", "--scheme rk4 --bounce events --dt 1e999",
+                       "--dt: 1e999 is not a time step above 0 and at most the duration (150 s)"},
         BadCommandLine{"DtAboveUntil", "--scheme rk4 --bounce events --dt 2 --until 1",
                        "--dt: 2 is not a time step above 0 and at most the duration (1 s)"},
         BadCommandLine{"TooManySteps", "--scheme euler --bounce mirror --dt 1e-6",
                        "--dt: 1e-6 s makes too many steps; at most 10000000"},
-        BadCommandLine{"UntilBeyond150", "--scheme rk4 --bounce events --dt 0.1 --until 151",
-                       "--until: 151 is not a duration above 0 and at most 150 s"},
+        BadCommandLine{"UntilBeyondItsBound",
+                       "--scheme rk4 --bounce events --dt 0.1 --until 100001",
+                       "--until: 100001 is not a duration above 0 and at most 100000 s"},
         BadCommandLine{"UntilZero", "--scheme rk4 --bounce events --dt 0.1 --until=0",
-                       "--until: 0 is not a duration above 0 and at most 150 s"},
+                       "--until: 0 is not a duration above 0 and at most 100000 s"},
         BadCommandLine{"UntilNan", "--scheme rk4 --bounce events --dt 0.1 --until nan",
-                       "--until: nan is not a duration above 0 and at most 150 s"},
+                       "--until: 'nan' is not a decimal number"},
         BadCommandLine{"UntilWord", "--scheme rk4 --bounce events --dt 0.1 --until long",
-                       "--until: 'long' is not a number"},
+                       "--until: 'long' is not a decimal number"},
+        BadCommandLine{"TooManyContacts",
+                       "--scheme euler --bounce mirror --dt 1 --until 100000 --h0 1 "
+                       "--rho-ball 10",
+                       "--until: 100000 s holds more than 100000 ground contacts of the exact "
+                       "drop"},
+        BadCommandLine{"HeightNegative", "--scheme rk4 --bounce events --dt 0.1 --h0 -5",
+                       "--h0: -5 is not a start height above 0 and at most 1000000 m"},
+        BadCommandLine{"GravityUpward", "--scheme rk4 --bounce events --dt 0.1 --g=9.81",
+                       "--g: 9.81 is not a gravitational acceleration at least -1000 and "
+                       "below 0 m/s^2"},
+        BadCommandLine{"RadiusZero", "--scheme rk4 --bounce events --dt 0.1 --r 0",
+                       "--r: 0 is not a radius above 0 and at most 100 m"},
+        BadCommandLine{"BallDensityWord", "--scheme rk4 --bounce events --dt 0.1 --rho-ball x",
+                       "--rho-ball: 'x' is not a decimal number"},
+        BadCommandLine{"AirDensityBeyond", "--scheme rk4 --bounce events --dt 0.1 --rho-air 2e4",
+                       "--rho-air: 2e4 is not a density of the air above 0 and at most 10000 "
+                       "kg/m^3"},
+        BadCommandLine{"DragCoefficientBeyond", "--scheme rk4 --bounce events --dt 0.1 --c-w 200",
+                       "--c-w: 200 is not a drag coefficient above 0 and at most 100"},
+        BadCommandLine{"ParameterTwice", "--scheme rk4 --bounce events --dt 0.1 --g -1 --g -2",
+                       "--g is given twice"},
         BadCommandLine{"EmptyOut", "--scheme rk4 --bounce events --dt 0.1 --out=",
                        "--out: the file name is empty"},
         BadCommandLine{"Twice", "--scheme rk4 --scheme euler --bounce events --dt 0.1",
                        "--scheme is given twice"},
         BadCommandLine{"UnknownOption", "--scheme rk4 --bounce events --dt 0.1 --verbose",
                        "unknown option '--verbose'; the options are --scheme, --bounce, --dt, "
-                       "--until, --out and --help"},
+                       "--until, --h0, --g, --r, --rho-ball, --rho-air, --c-w, --out and "
+                       "--help"},
         BadCommandLine{"Argument", "study",
                        "unknown option 'study'; the options are --scheme, --bounce, --dt, "
-                       "--until, --out and --help"}),
+                       "--until, --h0, --g, --r, --rho-ball, --rho-air, --c-w, --out and "
+                       "--help"}),
     [](const ::testing::TestParamInfo<BadCommandLine>& info) { return info.param.name; });
 
 TEST(SchemesProgram, HelpExplainsEveryOptionAndColumn) {
@@ -122,25 +157,77 @@ TEST(SchemesProgram, HelpExplainsEveryOptionAndColumn) {
   const auto o = run_shell(folder, quoted(SCHEMES_EXE) + " --help");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
-  for (const char* word : {"--scheme", "--bounce", "--dt", "--until", "--out", "leapfrog", "euler",
-                           "kdk_implicit", "rk4", "mirror", "contact", "events", "y_exact",
-                           "v_exact", "residual", "trajectory.csv", "schemes.csv"}) {
+  for (const char* word :
+       {"--scheme", "--bounce", "--dt", "--until", "--out", "--h0", "--g", "--r ", "--rho-ball",
+        "--rho-air", "--c-w", "y_exact", "v_exact", "residual", "trajectory.csv", "schemes.csv",
+        "10000000", "decimal", "n = 0 .. N"}) {
     EXPECT_NE(o.out.find(word), std::string::npos) << word;
+  }
+  // Every scheme and treatment of the names table, and every input's range.
+  for (const SchemeName& n : scheme_names) EXPECT_NE(o.out.find(n.name), std::string::npos);
+  for (const TreatmentName& n : treatment_names) EXPECT_NE(o.out.find(n.name), std::string::npos);
+  for (const ParamRange& r : param_ranges) {
+    EXPECT_NE(o.out.find(std::string(r.what + 2)), std::string::npos) << r.name;
   }
   EXPECT_EQ(run_shell(folder, "ls -A").out, "");
 }
 
-// One run into a trajectory file, read back against the run's own doubles.
+TEST(SchemesCommandLine, RefusesTooLittleDragWithTheLeastCoefficientForTheBall) {
+  // The program's ball: k = 0.6125 c_w 3 / (4 r 2700), and 1/k at most 1e7 m, so c_w at
+  // least 2700 / (3 * 0.6125 * 1e7) = 1.469388e-4.
+  const TempFolder folder;
+  const auto o =
+      run_shell(folder, quoted(SCHEMES_EXE) + " --scheme rk4 --bounce events --dt 0.1 --c-w 1e-5");
+  EXPECT_EQ(o.status, 2);
+  const std::string head = "balldrop-schemes: --c-w: 1e-5 is not a drag coefficient at least ";
+  ASSERT_EQ(o.err.substr(0, head.size()), head) << o.err;
+  EXPECT_NEAR(number(o.err.substr(head.size(), o.err.find(' ', head.size()) - head.size())),
+              2700.0 / (3 * 0.6125 * 1e7), 1e-15);
+  EXPECT_NE(o.err.find(" and at most 100 (below it, this ball in this air has a drag length "
+                       "v_term^2/|g| above 10000000 m, where the exact trajectory loses its "
+                       "accuracy)\n"),
+            std::string::npos)
+      << o.err;
+}
+
+// One run into a trajectory file, read back by its columns' names against the run's own
+// doubles, and its summary line.
 struct TrajectoryCase {
   const char* args;
   Scheme scheme;
   BounceTreatment treatment;
-  double dt;
-  int rows;  // floor(T / dt)
+  BallParams params;
+  TimeGrid grid;
+  int steps;  // floor(T / dt): the file has a row for each of n = 0 .. steps
   const char* file;
+  const char* dt_text;  // dt as the summary line shows it
 };
 
 void PrintTo(const TrajectoryCase& c, std::ostream* os) { *os << c.args; }
+
+TimeGrid grid_of(double dt, double duration) {
+  TimeGrid g;
+  g.dt = dt;
+  g.duration = duration;
+  return g;
+}
+
+// The ball on Mars: g = -3.71 m/s^2, air of 0.020 kg/m^3.
+BallParams on_mars() {
+  BallParams p;
+  p.g = -3.71;
+  p.rho_air = 0.020;
+  return p;
+}
+
+// A small light ball from 10 m: 2 cm, 84 kg/m^3, a table tennis ball's size and weight.
+BallParams light_ball() {
+  BallParams p;
+  p.h0 = 10.0;
+  p.r = 0.02;
+  p.rho_ball = 84.0;
+  return p;
+}
 
 class SchemesTrajectory : public ::testing::TestWithParam<TrajectoryCase> {};
 
@@ -150,41 +237,74 @@ TEST_P(SchemesTrajectory, WritesEveryRowInFullPrecision) {
   const auto o = run_shell(folder, quoted(SCHEMES_EXE) + " " + c.args);
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, "");
-  const std::vector<std::string> file = lines(read_file(folder.work() + "/" + c.file));
-  ASSERT_EQ(file.size(), static_cast<std::size_t>(c.rows) + 1);
-  EXPECT_EQ(file[0], "t,y,v,y_exact,v_exact,residual");
+  const Csv file = read_csv(read_file(folder.work() + "/" + c.file));
+  ASSERT_EQ(file.rows, static_cast<std::size_t>(c.steps) + 1);
+  EXPECT_EQ(file.names,
+            (std::vector<std::string>{"t", "y", "v", "y_exact", "v_exact", "residual"}));
 
-  BallModel model = make_ball_model();
-  model.dt = c.dt;
-  const ExactTrajectory exact = exact_trajectory(model, 150.0);
+  const BallModel model = derive_model(c.params, c.grid);
+  std::vector<ExactBounce> bounces(static_cast<std::size_t>(exact_contacts(model, model.duration)));
+  const ExactTrajectory exact =
+      exact_trajectory(model, model.duration, bounces.data(), static_cast<int>(bounces.size()));
+  int rows = 0;
   const RunTotals totals =
-      run_scheme(c.scheme, c.treatment, model, c.rows, [&](int n, const SchemeSample& s) {
-        const std::vector<std::string> f = fields(file[n + 1]);
-        ASSERT_EQ(f.size(), 6u) << file[n + 1];
-        const double expected[] = {
-            s.t, s.y, s.v, exact_at(exact, s.t).y, exact_at(exact, s.t_v).v, s.residual};
-        for (int k = 0; k < 6; ++k) {
-          expect_same(number(f[k]), expected[k], "row " + std::to_string(n) + " column " + f[k]);
+      run_scheme(c.scheme, c.treatment, model, c.steps, [&](int n, const SchemeSample& s) {
+        ++rows;
+        const struct {
+          const char* name;
+          double value;
+        } expected[] = {{"t", s.t},
+                        {"y", s.y},
+                        {"v", s.v},
+                        {"y_exact", exact_at(exact, s.t).y},
+                        {"v_exact", exact_at(exact, s.t_v).v},
+                        {"residual", s.residual}};
+        for (const auto& e : expected) {
+          const std::string& field = file[e.name][static_cast<std::size_t>(n)];
+          expect_same(number(field), e.value, "row " + std::to_string(n) + " " + e.name);
         }
       });
-  EXPECT_NE(o.out.find(std::to_string(c.rows) + " rows, " + std::to_string(totals.evaluations) +
-                       " evaluations, in " + c.file),
-            std::string::npos)
-      << o.out;
+  EXPECT_EQ(rows, c.steps + 1);
+  // The last row is the state at steps * dt.
+  EXPECT_EQ(number(file["t"].back()), c.steps * c.grid.dt);
+  // The summary: what was run and written, and the model's derived values as the trace
+  // prints numbers (6 digits, %g).
+  char derived[200];
+  std::snprintf(derived, sizeof derived, "; m = %g kg, A = %g m^2, k = %g 1/m, v_term = %g m/s\n",
+                model.m, model.A, model.k, model.v_term);
+  EXPECT_EQ(o.out, std::string(scheme_name(c.scheme)) + " " + treatment_name(c.treatment) +
+                       ", dt = " + c.dt_text + " s: " + std::to_string(c.steps + 1) + " rows, " +
+                       std::to_string(totals.evaluations) + " evaluations, in " + c.file + derived);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SchemesTrajectory,
     ::testing::Values(
-        // The program's own scheme at its step: its rows are the trace's.
+        // The program's own scheme at its step: its rows are the trace's, and one more,
+        // the state at 150 s.
         TrajectoryCase{"--scheme leapfrog --bounce mirror --dt 0.005", Scheme::leapfrog,
-                       BounceTreatment::mirror, 0.005, 30000, "trajectory.csv"},
+                       BounceTreatment::mirror, BallParams{}, grid_of(0.005, 150.0), 30000,
+                       "trajectory.csv", "0.005"},
         TrajectoryCase{"--scheme=rk4 --bounce=events --dt=0.3 --until=100 --out=rk4.csv",
-                       Scheme::rk4, BounceTreatment::events, 0.3, 333, "rk4.csv"},
+                       Scheme::rk4, BounceTreatment::events, BallParams{}, grid_of(0.3, 100.0), 333,
+                       "rk4.csv", "0.3"},
         TrajectoryCase{"--out kdk.csv --dt 0.25 --bounce contact --scheme kdk_implicit",
-                       Scheme::kdk_implicit, BounceTreatment::contact, 0.25, 600, "kdk.csv"},
+                       Scheme::kdk_implicit, BounceTreatment::contact, BallParams{},
+                       grid_of(0.25, 150.0), 600, "kdk.csv", "0.25"},
+        // 0.3 / 0.1 is a rounding short of 3: three steps, four rows.
         TrajectoryCase{"--scheme euler --bounce mirror --dt 0.1 --until 0.3", Scheme::euler,
-                       BounceTreatment::mirror, 0.1, 3, "trajectory.csv"}));
+                       BounceTreatment::mirror, BallParams{}, grid_of(0.1, 0.3), 3,
+                       "trajectory.csv", "0.1"},
+        // Another planet, beyond the study's 150 s.
+        TrajectoryCase{"--scheme rk4 --bounce events --dt 0.5 --g -3.71 --rho-air 0.020 "
+                       "--until 400",
+                       Scheme::rk4, BounceTreatment::events, on_mars(), grid_of(0.5, 400.0), 800,
+                       "trajectory.csv", "0.5"},
+        // A light ball that bounces 50 times in a minute.
+        TrajectoryCase{"--scheme kdk_implicit --bounce events --dt 0.01 --h0 10 --r 0.02 "
+                       "--rho-ball 84 --until 60",
+                       Scheme::kdk_implicit, BounceTreatment::events, light_ball(),
+                       grid_of(0.01, 60.0), 6000, "trajectory.csv", "0.01"}));
 
 TEST(SchemesTrajectory, LeapfrogRowsAreThePrograms) {
   // y and v of each row, against the program's own run of the same steps.
@@ -195,7 +315,9 @@ TEST(SchemesTrajectory, LeapfrogRowsAreThePrograms) {
   const std::vector<std::string> file = lines(read_file(folder.work() + "/trajectory.csv"));
   const BallModel model = make_ball_model();
   SimState state = initial_state(model);
-  ASSERT_EQ(file.size(), static_cast<std::size_t>(step_count) + 1);
+  ASSERT_EQ(file.size(), static_cast<std::size_t>(step_count) + 2);
+  ASSERT_EQ(fields(file[0])[1], "y");
+  ASSERT_EQ(fields(file[0])[2], "v");
   simulate(state, model, step_count, [&](int ts, const SimState& s) {
     const std::vector<std::string> f = fields(file[ts + 1]);
     ASSERT_EQ(number(f[1]), s.y) << "row " << ts;
@@ -203,48 +325,62 @@ TEST(SchemesTrajectory, LeapfrogRowsAreThePrograms) {
   });
 }
 
+// A study's file read by its columns' names: every number of row i against the study's
+// doubles, and each order column against the orders of the file's own errors, the row
+// before in the same ladder the coarser one (first_in_ladder: none, "nan").
+struct Expected {
+  const char* name;
+  double value;
+};
+
+void expect_orders(const Csv& file, std::size_t i, bool first_in_ladder,
+                   std::initializer_list<const char*> errors) {
+  for (const char* e : errors) {
+    const std::string order = std::string("order_") + e;
+    if (first_in_ladder) {
+      EXPECT_EQ(file[order][i], "nan") << "row " << i << " " << order;
+    } else {
+      EXPECT_EQ(number(file[order][i]), observed_order(number(file[e][i - 1]), number(file[e][i])))
+          << "row " << i << " " << order;
+    }
+  }
+}
+
 TEST(SchemesStudy, WritesEveryColumnOfEveryRowInFullPrecision) {
   const TempFolder folder;
   const auto o = run_shell(folder, quoted(SCHEMES_EXE));
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, "");
-  const std::vector<std::string> file = lines(read_file(folder.work() + "/schemes.csv"));
-  ASSERT_EQ(file.size(), 1 + schemes_rows);
-  EXPECT_EQ(file[0],
+  const std::string text = read_file(folder.work() + "/schemes.csv");
+  EXPECT_EQ(lines(text).at(0),
             "scheme,bounce,dt,steps,evaluations,err_y_40,order_err_y_40,err_y_150,"
             "order_err_y_150,err_y_max,t_err_y_max,t_contact,err_t_contact,residual_150,"
             "order_residual_150,trace_residual_150");
+  const Csv file = read_csv(text);
+  ASSERT_EQ(file.rows, schemes_rows);
   SchemeRow rows[schemes_rows];
   schemes_study(rows);
   for (std::size_t i = 0; i < schemes_rows; ++i) {
     const SchemeRow& r = rows[i];
-    const std::vector<std::string> f = fields(file[i + 1]);
-    ASSERT_EQ(f.size(), 16u) << file[i + 1];
-    EXPECT_EQ(f[0], scheme_name(r.scheme));
-    EXPECT_EQ(f[1], treatment_name(r.treatment));
-    // The coarser row of the same scheme and treatment, for the orders.
+    EXPECT_EQ(file["scheme"][i], scheme_name(r.scheme));
+    EXPECT_EQ(file["bounce"][i], treatment_name(r.treatment));
+    const Expected expected[] = {{"dt", r.dt},
+                                 {"steps", static_cast<double>(r.steps)},
+                                 {"evaluations", static_cast<double>(r.evaluations)},
+                                 {"err_y_40", r.err_y_40},
+                                 {"err_y_150", r.err_y_150},
+                                 {"err_y_max", r.err_y_max},
+                                 {"t_err_y_max", r.t_err_y_max},
+                                 {"t_contact", r.t_contact},
+                                 {"err_t_contact", r.err_t_contact},
+                                 {"residual_150", r.residual_150},
+                                 {"trace_residual_150", r.trace_residual_150}};
+    for (const Expected& e : expected) {
+      expect_same(number(file[e.name][i]), e.value, "row " + std::to_string(i) + " " + e.name);
+    }
     const bool first =
         i == 0 || rows[i - 1].scheme != r.scheme || rows[i - 1].treatment != r.treatment;
-    auto order = [&](double SchemeRow::*e) {
-      return first ? std::nan("") : observed_order(rows[i - 1].*e, r.*e);
-    };
-    const double expected[] = {r.dt,
-                               static_cast<double>(r.steps),
-                               static_cast<double>(r.evaluations),
-                               r.err_y_40,
-                               order(&SchemeRow::err_y_40),
-                               r.err_y_150,
-                               order(&SchemeRow::err_y_150),
-                               r.err_y_max,
-                               r.t_err_y_max,
-                               r.t_contact,
-                               r.err_t_contact,
-                               r.residual_150,
-                               order(&SchemeRow::residual_150),
-                               r.trace_residual_150};
-    for (int k = 0; k < 14; ++k) {
-      expect_same(number(f[k + 2]), expected[k], file[i + 1] + ", field " + std::to_string(k + 2));
-    }
+    expect_orders(file, i, first, {"err_y_40", "err_y_150", "residual_150"});
     EXPECT_EQ(std::isnan(r.trace_residual_150), r.scheme != Scheme::leapfrog);
   }
 }
@@ -253,35 +389,28 @@ TEST(ConvergenceStudy, WritesEveryColumnOfEveryRowInFullPrecision) {
   const TempFolder folder;
   const auto o = run_shell(folder, quoted(CONVERGENCE_EXE));
   ASSERT_EQ(o.status, 0) << o.err;
-  const std::vector<std::string> file = lines(read_file(folder.work() + "/convergence.csv"));
-  ASSERT_EQ(file.size(), 1 + study_rows);
-  for (std::size_t i = 0; i < study_rows; ++i) {
-    const StudyRow r = study_row(study_dts[i]);
-    const StudyRow* c = nullptr;
-    StudyRow coarse{};
-    if (i > 0) {
-      coarse = study_row(study_dts[i - 1]);
-      c = &coarse;
+  EXPECT_EQ(o.err, "");
+  const std::string text = read_file(folder.work() + "/convergence.csv");
+  EXPECT_EQ(lines(text).at(0),
+            "dt,steps,err_y_40,order_err_y_40,err_y_max,t_err_y_max,order_err_y_max,"
+            "err_nodrag_40,order_err_nodrag_40,residual_40,order_residual_40");
+  const Csv file = read_csv(text);
+  ASSERT_EQ(file.rows, convergence_rows);
+  // The table: a title, the column names, a row per dt.
+  ASSERT_EQ(lines(o.out).size(), 2 + convergence_rows);
+  for (std::size_t i = 0; i < convergence_rows; ++i) {
+    const ConvergenceRow r = convergence_row(halving_dts[i]);
+    const Expected expected[] = {{"dt", r.dt},
+                                 {"steps", static_cast<double>(r.steps)},
+                                 {"err_y_40", r.err_y_40},
+                                 {"err_y_max", r.err_y_max},
+                                 {"t_err_y_max", r.t_err_y_max},
+                                 {"err_nodrag_40", r.err_nodrag_40},
+                                 {"residual_40", r.residual_40}};
+    for (const Expected& e : expected) {
+      expect_same(number(file[e.name][i]), e.value, "row " + std::to_string(i) + " " + e.name);
     }
-    auto order = [&](double StudyRow::*e) {
-      return c ? observed_order(c->*e, r.*e) : std::nan("");
-    };
-    const double expected[] = {r.dt,
-                               static_cast<double>(r.steps),
-                               r.err_y_40,
-                               order(&StudyRow::err_y_40),
-                               r.err_y_max,
-                               r.t_err_y_max,
-                               order(&StudyRow::err_y_max),
-                               r.err_nodrag_40,
-                               order(&StudyRow::err_nodrag_40),
-                               r.residual_40,
-                               order(&StudyRow::residual_40)};
-    const std::vector<std::string> f = fields(file[i + 1]);
-    ASSERT_EQ(f.size(), 11u) << file[i + 1];
-    for (int k = 0; k < 11; ++k) {
-      expect_same(number(f[k]), expected[k], file[i + 1] + ", field " + std::to_string(k));
-    }
+    expect_orders(file, i, i == 0, {"err_y_40", "err_y_max", "err_nodrag_40", "residual_40"});
   }
 }
 

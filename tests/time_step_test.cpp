@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "model_fixture.h"
 #include "rounding_probes.h"
 #include "sim/ball_model.h"
 #include "sim/exact_trajectory.h"
@@ -120,12 +121,12 @@ TEST(Reflect, BounceIsNeverCleared) {
 }
 
 // Drag alone (g = 0) with dyadic values, so every result is exact: k*a*a*dt = 0.5.
-BallModel drag_only() {
-  BallModel b = make_ball_model();
-  b.g = 0.0;
-  b.k = 0.5;
-  b.dt = 0.25;
-  return b;
+test_model::ModelFixture drag_only() {
+  test_model::ModelFixture f;
+  f.g = 0.0;
+  f.k = 0.5;
+  f.dt = 0.25;
+  return f;
 }
 
 struct DragCase {
@@ -138,7 +139,7 @@ void PrintTo(const DragCase& c, std::ostream* os) { *os << c.v_before << " -> " 
 class Drag : public ::testing::TestWithParam<DragCase> {};
 
 TEST_P(Drag, OpposesTheMotion) {
-  const BallModel b = drag_only();
+  const BallModel b = drag_only().model();
   SimState s = initial_state(b);
   s.v_y = GetParam().v_before;
   advance(s, b, 0);
@@ -152,8 +153,9 @@ INSTANTIATE_TEST_SUITE_P(Directions, Drag,
                                            DragCase{0.0, 0.0}));  // at rest: no drag
 
 TEST(Drag, GravityActsAfterDragAndTwinFeelsNoDrag) {
-  BallModel b = drag_only();
-  b.g = -4.0;
+  test_model::ModelFixture f = drag_only();
+  f.g = -4.0;
+  const BallModel b = f.model();
   SimState s = initial_state(b);
   s.v_y = -2.0;
   s.vy_nodrag = -2.0;
@@ -166,12 +168,12 @@ TEST(Drag, GravityActsAfterDragAndTwinFeelsNoDrag) {
 // The energy relation avyh = -sqrt(2*g*(y_nodrag - h0)) and its two other branches, on a
 // model with g = -1, dt = 1, h0 = 8: from y_nodrag = 8, vy_nodrag = -1 the twin moves
 // to v = -2, y = 6, where -sqrt(2*1*2) = -2.
-BallModel unit_fall() {
-  BallModel b = make_ball_model();
-  b.g = -1.0;
-  b.dt = 1.0;
-  b.h0 = 8.0;
-  return b;
+test_model::ModelFixture unit_fall() {
+  test_model::ModelFixture f;
+  f.g = -1.0;
+  f.dt = 1.0;
+  f.h0 = 8.0;
+  return f;
 }
 
 // The energy relation after one advance of the twin from y_start at -1 m/s to
@@ -194,8 +196,9 @@ class EnergyRelation : public ::testing::TestWithParam<RelationCase> {};
 
 TEST_P(EnergyRelation, FollowsTheTwinsHeightUntilItsBounce) {
   const RelationCase& c = GetParam();
-  BallModel b = unit_fall();
-  b.h0 = c.h0;
+  test_model::ModelFixture f = unit_fall();
+  f.h0 = c.h0;
+  const BallModel b = f.model();
   SimState s = initial_state(b);
   s.y_nodrag = c.y_start;
   s.vy_nodrag = -1.0;
@@ -240,8 +243,9 @@ class ClosedFormNearGround : public ::testing::TestWithParam<GroundCase> {};
 
 TEST_P(ClosedFormNearGround, WritesOneNegativeHeightThenRests) {
   const GroundCase& c = GetParam();
-  BallModel b = unit_fall();
-  b.h0 = c.h0;
+  test_model::ModelFixture f = unit_fall();
+  f.h0 = c.h0;
+  const BallModel b = f.model();
   SimState s = initial_state(b);
   for (int i = 0; i < 7; ++i) {
     advance(s, b, c.first + i);
@@ -271,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<GroundCase>& info) { return std::string(info.param.name); });
 
 TEST(ClosedForm, UsesTimeOfRowJustWritten) {
-  const BallModel b = unit_fall();
+  const BallModel b = unit_fall().model();
   SimState s = initial_state(b);
   advance(s, b, 0);
   // g*dt*0 of step 0 is negative zero; the height is still h0.
@@ -284,23 +288,8 @@ TEST(ClosedForm, UsesTimeOfRowJustWritten) {
 }
 
 TEST(FloatingPoint, EachOperationIsRoundedToDoubleOnItsOwn) {
-  // No contraction: (1 + 2^-30)*(1 - 2^-30) = 1 - 2^-60 rounds to 1, so a*b - 1 is 0 when
-  // the product is rounded on its own, but -2^-60 with a fused multiply-add. volatile
-  // keeps the compiler from folding it away.
-  volatile double a = 1.0 + std::ldexp(1.0, -30);
-  volatile double b = 1.0 - std::ldexp(1.0, -30);
-  volatile double c = -1.0;
-  const double x = a, y = b, z = c;
-  EXPECT_EQ(x * y + z, 0.0);
-
-  // The same values through the step's own compiled code: x <- x + v_x*dt.
-  BallModel m = make_ball_model();
-  m.dt = y;
-  SimState s = initial_state(m);
-  s.x = z;
-  s.v_x = x;
-  advance(s, m, 0);
-  EXPECT_EQ(s.x, 0.0);
+  // In this file's own arithmetic; the compiled step is probed by Rounding below.
+  EXPECT_TRUE(rounding_probes::own_arithmetic_rounds_each_operation());
 }
 
 }  // namespace
@@ -353,7 +342,6 @@ TEST(Simulate, StartsLeapfrogThenOutputsEveryStepInOrder) {
 class WholeRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    model_ = make_ball_model();
     SimState s = initial_state(model_);
     rows_.reserve(step_count);
     simulate(s, model_, step_count, [](int, const SimState& row) { rows_.push_back(row); });
@@ -365,11 +353,11 @@ class WholeRun : public ::testing::Test {
     }
     return -1;
   }
-  static BallModel model_;
+  static const BallModel model_;
   static std::vector<SimState> rows_;
 };
 
-BallModel WholeRun::model_;
+const BallModel WholeRun::model_ = make_ball_model();
 std::vector<SimState> WholeRun::rows_;
 
 TEST_F(WholeRun, TwinAgreesWithClosedFormUntilItsBounce) {
@@ -409,7 +397,8 @@ TEST_F(WholeRun, DragBallFollowsClosedFormUntilGround) {
   // half-step-old velocity: first order, with a velocity error of about |g|*dt during
   // the transient of length v_t/|g|, hence the tolerances.
   const double g = 9.81, dt = model_.dt;
-  const ExactTrajectory exact = exact_trajectory(model_, 150.0);
+  ExactBounce bounces[8];
+  const ExactTrajectory exact = exact_trajectory(model_, 150.0, bounces, 8);
   const int contact = first_bounce_row(&SimState::v_y);
   const double t_contact = exact.bounce[0].t_contact;
   ASSERT_GT(contact, 0);

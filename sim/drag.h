@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+// The drag law, the one home of k v|v| and of the drag's power, for every scheme.
+#pragma once
+
+#include <cmath>
+
+#include "sim/ball_model.h"
+
+namespace balldrop {
+
+// The drag deceleration k v|v|, evaluated as (k*v)*|v|: it has the sign of v, so
+// v - drag_deceleration(v)*dt always slows the ball, falling or rising. Negating a double
+// is exact and rounding is symmetric, so for v <= 0 this is -(k*v*v) bit for bit.
+inline double drag_deceleration(double v, const BallModel& model) {
+  return model.k * v * std::fabs(v);
+}
+
+// The power the drag takes from the ball, m k |v|^3, W, evaluated as (m*k)*|v*v*v|.
+inline double drag_power(double v, const BallModel& model) {
+  return model.m * model.k * std::fabs(v * v * v);
+}
+
+}  // namespace balldrop

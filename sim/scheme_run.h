@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// The driver of every scheme: one run of the drop with a scheme and bounce treatment,
+// row by row, the program's leapfrog through its own step sequence and the whole-step
+// schemes through scheme_step.
+#pragma once
+
+#include <cmath>
+
+#include "sim/ball_model.h"
+#include "sim/energy_budget.h"
+#include "sim/schemes.h"
+#include "sim/time_step.h"
+
+namespace balldrop {
+
+// One row of a run, as the studies and the trajectory file read it.
+struct SchemeSample {
+  double t;               // time of the row and of its height, s: n*dt
+  double y;               // height, m
+  double v;               // velocity, m/s
+  double t_v;             // time of the velocity, s: t, or t - dt/2 for leapfrog
+  double residual;        // (E + drag work - E_0) / E_0 at t, by a rule of the scheme's order
+  double trace_residual;  // leapfrog: the residual as the trace computes it; else NaN
+};
+
+// What a run adds up.
+struct RunTotals {
+  long evaluations;  // to reach the last row
+  double t_contact;  // the first contact: located, or the time of the mirrored row; NaN if none
+};
+
+// The run of a scheme with the treatment over the given number of steps of model.dt:
+// output(n, sample) for each row n = 0 .. steps, at t = n*dt, the last one the state
+// after the last step. The treatment must be one the scheme runs with (runs_with in
+// sim/schemes.h); leapfrog runs through the program's step sequence, so at the program's
+// dt its first 30000 rows are the program's. Allocates nothing.
+//
+// The residual at whole steps, E_0 = m |g| h0 the energy at rest at t = 0:
+// - a whole-step scheme: its energy m v^2/2 + m |g| y and its own drag work (sim/schemes.h);
+// - leapfrog: the velocity at t as the mean of the two half-step velocities around it
+//   (the later one as the program's next advance makes it, before any mirror), the drag
+//   work by the midpoint rule, each step's work m k |v|^3 dt from its half-step velocity.
+// The trace's residual instead takes KE from the velocity at t - dt/2, E_0 from row 0, and
+// the drag work summed over the rows before this one, which stops one step short.
+template <typename RowOutput>
+RunTotals run_scheme(Scheme scheme, BounceTreatment treatment, const BallModel& model, int steps,
+                     RowOutput&& output) {
+  const double nan = std::nan("");
+  const double start_energy = drop_energy(model.h0, 0.0, model);
+  RunTotals totals{0, nan};
+  WholeStep whole;
+  if (whole_step_of(scheme, whole)) {
+    DropState s = drop_start(model);
+    for (int n = 0;; ++n) {
+      const double t = step_time(n, model);
+      const double e = drop_energy(s.y, s.v, model);
+      output(n, SchemeSample{t, s.y, s.v, t, (e + s.W - start_energy) / start_energy, nan});
+      if (n == steps) break;
+      const StepEvents ev = scheme_step(s, model, whole, treatment);
+      if (ev.contacts > 0 && std::isnan(totals.t_contact)) {
+        totals.t_contact =
+            treatment == BounceTreatment::mirror ? step_time(n + 1, model) : t + ev.contact_after;
+      }
+    }
+    totals.evaluations = s.evaluations;
+    return totals;
+  }
+
+  double work = 0.0;  // midpoint rule, up to this row
+  TraceBudget trace;  // as the trace computes it
+  SimState state = initial_state(model);
+  simulate(state, model, steps + 1, [&](int ts, const SimState& s) {
+    const double t = step_time(ts, model);
+    // The step that ends at this row, its velocity at the middle.
+    if (ts > 0) work = work + step_drag_work(s.v_y, model);
+    if (std::isnan(totals.t_contact) && rising_after_start(ts, s)) totals.t_contact = t;
+    SimState next = s;
+    advance(next, model, ts);
+    const double v_whole = 0.5 * (s.v_y + next.v_y);
+    const double e = drop_energy(s.y, v_whole, model);
+    const double trace_res = trace_residual(trace, ts, s, model);
+    output(ts, SchemeSample{t, s.y, s.v_y, t - 0.5 * model.dt,
+                            (e + work - start_energy) / start_energy, trace_res});
+  });
+  // Each advance between two rows evaluates the drag once.
+  totals.evaluations = steps;
+  return totals;
+}
+
+}  // namespace balldrop

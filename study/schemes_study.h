@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+// The schemes study: the program's leapfrog beside explicit Euler, kick-drift-kick with
+// linearly implicit drag and RK4 on the same drop, each with the bounce mirrored or
+// located, against the exact trajectory; and the trace's energy budget taken apart.
+#pragma once
+
+#include <cstddef>
+#include <iterator>
+
+#include "sim/exact_trajectory.h"
+#include "sim/schemes.h"
+#include "study/ladders.h"
+
+namespace balldrop {
+
+// One row of the study: a scheme and treatment at one time step, over 150 s. The orders
+// are against the row at twice the step in the same ladder (NaN for its first row).
+struct SchemeRow {
+  Scheme scheme;
+  BounceTreatment treatment;
+  double dt;                  // time step, s
+  int steps;                  // steps to 150 s
+  long evaluations;           // evaluations to 150 s
+  double err_y_40;            // y - y_exact at 40 s, m
+  double order_err_y_40;      // its observed order
+  double err_y_150;           // y - y_exact at 150 s, m (after 150/dt steps)
+  double order_err_y_150;     // its observed order
+  double err_y_max;           // the error of largest magnitude over all rows, m
+  double t_err_y_max;         // its time, s
+  double t_contact;           // the first contact, s (mirror: its row's time)
+  double err_t_contact;       // t_contact minus the exact first contact, s
+  double residual_150;        // the energy residual at whole steps at 150 s
+  double order_residual_150;  // its observed order
+  double trace_residual_150;  // leapfrog: the trace's residual at 150 s; else NaN
+};
+
+// One run of the study, the orders left NaN.
+SchemeRow scheme_row(Scheme scheme, BounceTreatment treatment, double dt,
+                     const ExactTrajectory& exact);
+
+// The study's ladders: each scheme and treatment with its halved time steps.
+struct SchemeLadder {
+  Scheme scheme;
+  BounceTreatment treatment;
+  const double* dts;
+  std::size_t count;
+};
+
+inline constexpr double whole_step_dts[] = {0.02, 0.01, 0.005, 0.0025};
+inline constexpr double rk4_dts[] = {0.4, 0.2, 0.1, 0.05};
+
+inline constexpr std::size_t whole_step_count = std::size(whole_step_dts);
+inline constexpr std::size_t rk4_count = std::size(rk4_dts);
+
+inline constexpr SchemeLadder scheme_ladders[] = {
+    {Scheme::leapfrog, BounceTreatment::mirror, halving_dts, halving_count},
+    {Scheme::euler, BounceTreatment::mirror, whole_step_dts, whole_step_count},
+    {Scheme::euler, BounceTreatment::contact, whole_step_dts, whole_step_count},
+    {Scheme::euler, BounceTreatment::events, whole_step_dts, whole_step_count},
+    {Scheme::kdk_implicit, BounceTreatment::mirror, whole_step_dts, whole_step_count},
+    {Scheme::kdk_implicit, BounceTreatment::contact, whole_step_dts, whole_step_count},
+    {Scheme::kdk_implicit, BounceTreatment::events, whole_step_dts, whole_step_count},
+    {Scheme::rk4, BounceTreatment::mirror, rk4_dts, rk4_count},
+    {Scheme::rk4, BounceTreatment::contact, rk4_dts, rk4_count},
+    {Scheme::rk4, BounceTreatment::events, rk4_dts, rk4_count},
+};
+
+// The study's rows: every ladder's time steps.
+constexpr std::size_t ladder_rows() {
+  std::size_t n = 0;
+  for (const SchemeLadder& l : scheme_ladders) n += l.count;
+  return n;
+}
+inline constexpr std::size_t schemes_rows = ladder_rows();
+
+// The whole study, row by row in the ladders' order, with the orders. Allocates nothing.
+void schemes_study(SchemeRow (&rows)[schemes_rows]);
+
+// The trace's energy budget at 40 s and dt = 0.005 s, (E + drag work - E_0) / E_0, taken
+// apart by feeding other trajectories through the same formulas.
+struct BudgetParts {
+  double trace;        // the program's, as its trace computes it
+  double exact_trace;  // the exact drop through the trace's formulas
+  double exact_work;   // of it: the drag work over the rows before against the exact work
+  double exact_ke;     // of it: KE from the velocity at t - dt/2 against that at t
+  double twin_trace;   // the drag-free twin through the same formulas, no drag work
+  double own_work;     // the program's, with the drag work of the row itself
+  double whole_steps;  // the program's scheme measured at whole steps
+};
+
+BudgetParts trace_budget_parts();
+
+}  // namespace balldrop

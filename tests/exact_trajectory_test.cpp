@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: MIT
+// The exact trajectory: the program's drop against figures computed independently, the
+// equations of motion on every piece, other balls against a 40-digit evaluation, and
+// storage too small refused rather than cut.
+#include "sim/exact_trajectory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "sim/ball_model.h"
+#include "sim/validation.h"
+
+namespace balldrop {
+namespace {
+
+// The trajectory of the model over [0, until], in the vector's storage.
+struct Exact {
+  std::vector<ExactBounce> bounces;
+  ExactTrajectory e;
+  Exact(const BallModel& model, double until)
+      : bounces(static_cast<std::size_t>(exact_contacts(model, until))),
+        e(exact_trajectory(model, until, bounces.data(), static_cast<int>(bounces.size()))) {}
+};
+
+// The drop's contacts and apexes, from the closed form evaluated independently (6 digits).
+struct BounceFigures {
+  double t_contact, v_contact, t_apex, y_apex;
+};
+
+TEST(ExactTrajectory, HasTheIndependentFiguresOfTheFourBounces) {
+  const BounceFigures expected[] = {{69.4679, 174.981, 83.4813, 1082.21},
+                                    {99.2050, 123.782, 110.189, 633.380},
+                                    {121.940, 101.082, 131.285, 449.481},
+                                    {141.089, 87.5454, 149.364, 348.683}};
+  const Exact x(make_ball_model(), 150.0);
+  const ExactTrajectory& e = x.e;
+  ASSERT_EQ(e.bounces, 4);
+  ASSERT_TRUE(e.complete);
+  for (int i = 0; i < 4; ++i) {
+    const ExactBounce& b = e.bounce[i];
+    const BounceFigures& f = expected[i];
+    // Half a unit of the sixth digit.
+    EXPECT_NEAR(b.t_contact, f.t_contact, 5e-6 * f.t_contact) << "bounce " << i;
+    EXPECT_NEAR(b.v_contact, f.v_contact, 5e-6 * f.v_contact) << "bounce " << i;
+    EXPECT_NEAR(b.t_apex, f.t_apex, 5e-6 * f.t_apex) << "bounce " << i;
+    EXPECT_NEAR(b.y_apex, f.y_apex, 5e-6 * f.y_apex) << "bounce " << i;
+    // The ground at the contact, at rest at the apex.
+    EXPECT_NEAR(exact_at(e, b.t_contact).y, 0.0, 1e-9);
+    EXPECT_NEAR(exact_at(e, b.t_contact).v, b.v_contact, 1e-9);
+    EXPECT_NEAR(exact_at(e, b.t_apex).y, b.y_apex, 1e-9);
+    EXPECT_NEAR(exact_at(e, b.t_apex).v, 0.0, 1e-12);
+  }
+  EXPECT_NEAR(exact_at(e, 150.0).y, 346.700, 5e-4);
+  // Up to 150 s only: the fifth contact comes later.
+  EXPECT_EQ(exact_contacts(make_ball_model(), 141.0), 3);
+}
+
+TEST(ExactTrajectory, SolvesTheEquationsOfMotionOnEveryPiece) {
+  // Central differences of the closed form against dy/dt = v and dv/dt = g - k v|v|, in
+  // the first fall, a rise, near an apex and in a later fall.
+  const BallModel model = make_ball_model();
+  const Exact x(model, 150.0);
+  const double h = 1e-4;
+  for (const double t : {5.0, 40.0, 69.0, 70.0, 83.0, 84.0, 100.0, 149.0}) {
+    const ExactPoint before = exact_at(x.e, t - h), here = exact_at(x.e, t),
+                     after = exact_at(x.e, t + h);
+    EXPECT_NEAR((after.y - before.y) / (2 * h), here.v, 1e-6) << "t " << t;
+    EXPECT_NEAR((after.v - before.v) / (2 * h), model.g - model.k * here.v * std::fabs(here.v),
+                1e-5)
+        << "t " << t;
+  }
+}
+
+TEST(ExactTrajectory, FirstFallIsTheLnCoshFormulaInItsOrder) {
+  const BallModel b = make_ball_model();
+  const Exact x(b, 150.0);
+  for (const double t : {0.0, 0.005, 40.0, 69.46}) {
+    const double g_abs = -b.g;
+    EXPECT_EQ(exact_at(x.e, t).y,
+              b.h0 - b.v_term * b.v_term / g_abs * std::log(std::cosh(g_abs * t / b.v_term)));
+  }
+}
+
+// Other balls against tools/exact_reference.py, the closed form in 40 digits from the
+// same doubles v_term, g and h0: what is left is the double evaluation, which loses
+// about 1e-16 times the drag length v_term^2/|g| in height, and rounds each contact time
+// to about 1e-16 of itself, which adds up over the bounces. The bound: 2e-16 times the
+// drag length, plus 2e-16 t |v| for each contact before t and one more.
+struct ReferenceSet {
+  const char* name;
+  BallParams params;
+  int contacts;                 // up to 150 s
+  int bounce;                   // a bounce to check
+  double t_contact, v_contact;  // its contact, s and m/s
+  double t_apex, y_apex;        // its apex, s and m
+  double t[3], y[3], v[3];      // three times, s, and the height and velocity there
+};
+
+BallParams params_with(double h0, double g, double rho_air, double c_w) {
+  BallParams p;
+  p.h0 = h0;
+  p.g = g;
+  p.rho_air = rho_air;
+  p.c_w = c_w;
+  return p;
+}
+
+void PrintTo(const ReferenceSet& s, std::ostream* os) { *os << s.name; }
+
+class AgainstTheReference : public ::testing::TestWithParam<ReferenceSet> {};
+
+TEST_P(AgainstTheReference, HoldsTheDigitsItPromises) {
+  const ReferenceSet& r = GetParam();
+  const BallModel model = derive_model(r.params, TimeGrid{});
+  const double length = model.v_term * model.v_term / -model.g;
+  auto bound = [&](double t, double v, int contacts) {
+    return 2e-16 * length + 2e-16 * t * std::fabs(v) * (contacts + 1);
+  };
+  const Exact x(model, 150.0);
+  ASSERT_EQ(x.e.bounces, r.contacts);
+  ASSERT_TRUE(x.e.complete);
+  const ExactBounce& b = x.e.bounce[r.bounce];
+  // In time: the height's bound at unit speed.
+  EXPECT_NEAR(b.t_contact, r.t_contact, bound(b.t_contact, 1.0, r.bounce));
+  EXPECT_NEAR(b.v_contact, r.v_contact, 1e-12 * r.v_contact);
+  EXPECT_NEAR(b.t_apex, r.t_apex, bound(b.t_apex, 1.0, r.bounce + 1));
+  EXPECT_NEAR(b.y_apex, r.y_apex, bound(b.t_apex, r.v_contact, r.bounce + 1));
+  for (int i = 0; i < 3; ++i) {
+    int before = 0;
+    while (before < x.e.bounces && x.e.bounce[before].t_contact <= r.t[i]) ++before;
+    const ExactPoint p = exact_at(x.e, r.t[i]);
+    EXPECT_NEAR(p.y, r.y[i], bound(r.t[i], p.v, before)) << "t " << r.t[i];
+    EXPECT_NEAR(p.v, r.v[i], 1e-12 * std::fabs(r.v[i])) << "t " << r.t[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Balls, AgainstTheReference,
+    ::testing::Values(
+        // The program's ball from 10 m: 57 contacts in 150 s, the 33rd and the last checked.
+        ReferenceSet{"FromTenMetres",
+                     params_with(10.0, -9.81, 1.225, 0.47),
+                     57,
+                     32,
+                     88.43211869004802244,
+                     12.744759661230114240,
+                     89.72899246532914198,
+                     8.256895618961086099,
+                     {0.5, 85.8, 149.9},
+                     {8.773910290354730407, 0.3833172145626210243, 7.024317518896573398},
+                     {-4.903717811250366457, -12.48247407797723731, 2.440774343447479698}},
+        // On Mars: g = -3.71 m/s^2, air of 0.020 kg/m^3; a drag length of 1.9e5 m.
+        ReferenceSet{"OnMars",
+                     params_with(10000.0, -3.71, 0.020, 0.47),
+                     1,
+                     0,
+                     74.06299325994127372,
+                     265.4365545429689085,
+                     143.3755141798494060,
+                     9053.621071484239299,
+                     {30.0, 85.8, 150.0},
+                     {8335.329403566226813, 2837.435589465336838, 8972.228132247967983},
+                     {-110.6575677645848895, 218.2987109881670490, -24.56987948304159869}},
+        // Almost no drag: c_w = 1.5e-4, a drag length of 9.8e6 m, next to the least
+        // coefficient sim/validation.h allows for this ball.
+        ReferenceSet{"LowDrag",
+                     params_with(10000.0, -9.81, 1.225, 1.5e-4),
+                     2,
+                     1,
+                     135.3727304526084221,
+                     442.2679100786665089,
+                     180.4255548349065136,
+                     9959.332710695640771,
+                     {30.0, 45.0, 150.0},
+                     {5586.162967540927669, 70.73026550043775065, 5418.001907596497030},
+                     {-294.2116149473464826, -441.1518347642286452, 298.5669603123223643}}),
+    [](const ::testing::TestParamInfo<ReferenceSet>& info) { return info.param.name; });
+
+TEST(ExactTrajectory, RefusesStorageTooSmallRatherThanCutTheBounces) {
+  // From 10 m the program's ball bounces 57 times in 150 s.
+  BallParams p;
+  p.h0 = 10.0;
+  const BallModel model = derive_model(p, TimeGrid{});
+  ASSERT_EQ(exact_contacts(model, 150.0), 57);
+  ExactBounce storage[32];
+  const ExactTrajectory e = exact_trajectory(model, 150.0, storage, 32);
+  EXPECT_FALSE(e.complete);
+  EXPECT_TRUE(std::isnan(exact_at(e, 150.0).y));
+  EXPECT_TRUE(std::isnan(exact_at(e, 1.0).v));
+  // Counting stops one past the most a run may hold.
+  BallParams light;
+  light.h0 = 1.0;
+  light.rho_ball = 10.0;
+  EXPECT_EQ(exact_contacts(derive_model(light, TimeGrid{}), 1e5), exact_contacts_max + 1);
+}
+
+TEST(ExactTrajectory, StaysFiniteWhereCoshWouldOverflow) {
+  // A light ball of 1 cm from 10 km: v_term = 6.7 m/s and a drag length of 4.6 m, so
+  // exp(h0 k) and cosh(c t) overflow a double; the fall is at terminal speed within a
+  // few seconds and lands after about 1484 s, then bounces ever lower.
+  BallParams p;
+  p.r = 0.01;
+  p.rho_ball = 100.0;
+  const BallModel model = derive_model(p, TimeGrid{});
+  const Exact x(model, 1500.0);
+  ASSERT_TRUE(x.e.complete);
+  ASSERT_GT(x.e.bounces, 1);
+  const double v_term = model.v_term, inv_k = v_term * v_term / -model.g;
+  // The ln cosh x = x - ln 2 of the large argument: h0 - v_term t + (ln 2)/k.
+  const double t = 1000.0;
+  EXPECT_NEAR(exact_at(x.e, t).y, 10000.0 - v_term * t + std::log(2.0) * inv_k, 1e-9);
+  EXPECT_EQ(exact_at(x.e, t).v, -v_term);
+  // The contact: acosh(e^x) = x + ln 2 with x = h0 k, so t = (h0 + ln 2 / k) / v_term.
+  EXPECT_NEAR(x.e.bounce[0].t_contact, (10000.0 + std::log(2.0) * inv_k) / v_term, 1e-9);
+}
+
+}  // namespace
+}  // namespace balldrop
