@@ -53,11 +53,11 @@ ExactTrajectory exact_trajectory(const BallModel& model, double until, ExactBoun
 // The first fall evaluates as h0 - v_term*v_term/|g|*log(cosh(|g|*t/v_term)), in that
 // order; where cosh would overflow (c tau above 700) ln cosh x is x - ln 2, which it
 // equals there to the last bit. The functions come from the C library, so the last bits
-// may differ between systems. Against the true drop the height is off by about 1e-16
-// times the drag length v_term^2/|g| (3.5e-13 m for the program's ball, 1e-9 m at the
-// largest drag length that sim/validation.h allows), and by the rounding of the contact
-// times, about 1e-16 of the time at each, which adds up from bounce to bounce (1.5e-13 s
-// at the 33rd contact of the program's ball dropped from 10 m).
+// may differ between systems. Against the true drop the height is off by a few 1e-16 of
+// the drag length v_term^2/|g| plus the height (2.3e-12 m for the program's ball, 2.4e-9 m
+// near the largest drag length that sim/validation.h allows), and by the rounding of the
+// contact times, about 1e-16 of the time at each, which adds up from bounce to bounce
+// (within 1.8e-13 s over the 57 contacts of the program's ball dropped from 10 m).
 ExactPoint exact_at(const ExactTrajectory& exact, double t);
 
 }  // namespace balldrop

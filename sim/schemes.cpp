@@ -27,6 +27,13 @@ const char* scheme_name(Scheme scheme) {
   return "";
 }
 
+int scheme_order(Scheme scheme) {
+  for (const SchemeName& s : scheme_names) {
+    if (s.scheme == scheme) return s.order;
+  }
+  return 0;
+}
+
 const char* treatment_name(BounceTreatment treatment) {
   for (const TreatmentName& t : treatment_names) {
     if (t.treatment == treatment) return t.name;

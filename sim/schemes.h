@@ -39,12 +39,13 @@ struct SchemeName {
   Scheme scheme;
   const char* name;
   const char* what;  // a short description, for a usage text
+  int order;         // its order of accuracy where the drop is smooth
 };
 inline constexpr SchemeName scheme_names[] = {
-    {Scheme::leapfrog, "leapfrog", "the program's own"},
-    {Scheme::euler, "euler", "explicit Euler"},
-    {Scheme::kdk_implicit, "kdk_implicit", "kick-drift-kick, the drag linearly implicit"},
-    {Scheme::rk4, "rk4", "the classic fourth-order Runge-Kutta scheme"},
+    {Scheme::leapfrog, "leapfrog", "the program's own", 1},
+    {Scheme::euler, "euler", "explicit Euler", 1},
+    {Scheme::kdk_implicit, "kdk_implicit", "kick-drift-kick, the drag linearly implicit", 2},
+    {Scheme::rk4, "rk4", "the classic Runge-Kutta scheme", 4},
 };
 
 struct TreatmentName {
@@ -60,6 +61,7 @@ inline constexpr TreatmentName treatment_names[] = {
 
 // "leapfrog", "euler", ...; "mirror", "contact", "events".
 const char* scheme_name(Scheme scheme);
+int scheme_order(Scheme scheme);
 const char* treatment_name(BounceTreatment treatment);
 
 // The scheme or treatment of that name; false when there is none.

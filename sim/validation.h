@@ -42,8 +42,8 @@ inline constexpr int grid_steps_max = 10000000;
 // The largest drag length v_term^2/|g| = 1/k, m. The closed form of the drop with drag
 // loses about 1/k times the double's precision (it takes differences of ln cosh and ln
 // cos near 0 that are scaled by 1/k), so as the drag goes to 0 it falls apart; up to this
-// length it stays within about 1e-9 m of the true drop (the tests measure it against an
-// independent high-precision evaluation). The default ball's is 3121 m.
+// length it stays within a few 1e-9 m of the true drop (the tests measure it against an
+// independent high-precision evaluation). The default ball's is 3126 m.
 inline constexpr double drag_length_max = 1e7;
 
 // The most ground contacts of the exact drop in a run: a bounce list of 3.2 MB. A light

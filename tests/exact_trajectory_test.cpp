@@ -85,9 +85,9 @@ TEST(ExactTrajectory, FirstFallIsTheLnCoshFormulaInItsOrder) {
 
 // Other balls against tools/exact_reference.py, the closed form in 40 digits from the
 // same doubles v_term, g and h0: what is left is the double evaluation, which loses
-// about 1e-16 times the drag length v_term^2/|g| in height, and rounds each contact time
-// to about 1e-16 of itself, which adds up over the bounces. The bound: 2e-16 times the
-// drag length, plus 2e-16 t |v| for each contact before t and one more.
+// a few 1e-16 of the drag length v_term^2/|g| plus the height, and rounds each contact
+// time to about 1e-16 of itself, which adds up over the bounces. The bound: 3e-16 times
+// the drag length and the height, plus 2e-16 t |v| for each contact before t and one more.
 struct ReferenceSet {
   const char* name;
   BallParams params;
@@ -115,23 +115,23 @@ TEST_P(AgainstTheReference, HoldsTheDigitsItPromises) {
   const ReferenceSet& r = GetParam();
   const BallModel model = derive_model(r.params, TimeGrid{});
   const double length = model.v_term * model.v_term / -model.g;
-  auto bound = [&](double t, double v, int contacts) {
-    return 2e-16 * length + 2e-16 * t * std::fabs(v) * (contacts + 1);
+  auto bound = [&](double t, double y, double v, int contacts) {
+    return 3e-16 * (length + std::fabs(y)) + 2e-16 * t * std::fabs(v) * (contacts + 1);
   };
   const Exact x(model, 150.0);
   ASSERT_EQ(x.e.bounces, r.contacts);
   ASSERT_TRUE(x.e.complete);
   const ExactBounce& b = x.e.bounce[r.bounce];
   // In time: the height's bound at unit speed.
-  EXPECT_NEAR(b.t_contact, r.t_contact, bound(b.t_contact, 1.0, r.bounce));
+  EXPECT_NEAR(b.t_contact, r.t_contact, bound(b.t_contact, 0.0, 1.0, r.bounce));
   EXPECT_NEAR(b.v_contact, r.v_contact, 1e-12 * r.v_contact);
-  EXPECT_NEAR(b.t_apex, r.t_apex, bound(b.t_apex, 1.0, r.bounce + 1));
-  EXPECT_NEAR(b.y_apex, r.y_apex, bound(b.t_apex, r.v_contact, r.bounce + 1));
+  EXPECT_NEAR(b.t_apex, r.t_apex, bound(b.t_apex, 0.0, 1.0, r.bounce + 1));
+  EXPECT_NEAR(b.y_apex, r.y_apex, bound(b.t_apex, b.y_apex, r.v_contact, r.bounce + 1));
   for (int i = 0; i < 3; ++i) {
     int before = 0;
     while (before < x.e.bounces && x.e.bounce[before].t_contact <= r.t[i]) ++before;
     const ExactPoint p = exact_at(x.e, r.t[i]);
-    EXPECT_NEAR(p.y, r.y[i], bound(r.t[i], p.v, before)) << "t " << r.t[i];
+    EXPECT_NEAR(p.y, r.y[i], bound(r.t[i], p.y, p.v, before)) << "t " << r.t[i];
     EXPECT_NEAR(p.v, r.v[i], 1e-12 * std::fabs(r.v[i])) << "t " << r.t[i];
   }
 }

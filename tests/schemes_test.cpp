@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <ostream>
 #include <type_traits>
 #include <vector>
@@ -22,17 +23,33 @@
 namespace balldrop {
 namespace {
 
-// A scheme and treatment, with the order the scheme has where the drop is smooth.
+// A ladder of the study, with the order its scheme has where the drop is smooth (from
+// the names table), and whether its treatment lets the scheme keep it after bounces: the
+// mirror never does (each bounce leaves an error of order dt); the located contact does
+// up to second order, beyond which the apex matters too (k v|v| has no second derivative
+// at v = 0); the located events always do.
 struct OrderCase {
   Scheme scheme;
   BounceTreatment treatment;
   double order;
   double tolerance;
-  bool keeps_order_at_150;  // the treatment lets the scheme keep its order after bounces
+  bool keeps_order_at_150;
 };
 
 void PrintTo(const OrderCase& c, std::ostream* os) {
   *os << scheme_name(c.scheme) << ' ' << treatment_name(c.treatment);
+}
+
+std::vector<OrderCase> order_cases() {
+  std::vector<OrderCase> cases;
+  for (const SchemeLadder& l : scheme_ladders) {
+    const int order = scheme_order(l.scheme);
+    const bool keeps = l.treatment == BounceTreatment::events ||
+                       (l.treatment == BounceTreatment::contact && order <= 2);
+    cases.push_back(
+        {l.scheme, l.treatment, static_cast<double>(order), order <= 2 ? 0.05 : 0.15, keeps});
+  }
+  return cases;
 }
 
 class Orders : public ::testing::TestWithParam<OrderCase> {
@@ -93,24 +110,34 @@ TEST_P(Orders, LocatedContactsFallOnTheExactOne) {
   }
 }
 
-constexpr double first = 1.0, second = 2.0, fourth = 4.0;
-INSTANTIATE_TEST_SUITE_P(
-    Study, Orders,
-    ::testing::Values(OrderCase{Scheme::leapfrog, BounceTreatment::mirror, first, 0.05, false},
-                      OrderCase{Scheme::euler, BounceTreatment::mirror, first, 0.05, false},
-                      OrderCase{Scheme::euler, BounceTreatment::contact, first, 0.05, true},
-                      OrderCase{Scheme::euler, BounceTreatment::events, first, 0.05, true},
-                      OrderCase{Scheme::kdk_implicit, BounceTreatment::mirror, second, 0.05, false},
-                      OrderCase{Scheme::kdk_implicit, BounceTreatment::contact, second, 0.05, true},
-                      OrderCase{Scheme::kdk_implicit, BounceTreatment::events, second, 0.05, true},
-                      OrderCase{Scheme::rk4, BounceTreatment::mirror, fourth, 0.15, false},
-                      // The drag law k v|v| has no second derivative at the apex.
-                      OrderCase{Scheme::rk4, BounceTreatment::contact, fourth, 0.15, false},
-                      OrderCase{Scheme::rk4, BounceTreatment::events, fourth, 0.15, true}),
-    [](const ::testing::TestParamInfo<OrderCase>& info) {
-      return std::string(scheme_name(info.param.scheme)) + "_" +
-             treatment_name(info.param.treatment);
-    });
+INSTANTIATE_TEST_SUITE_P(Study, Orders, ::testing::ValuesIn(order_cases()),
+                         [](const ::testing::TestParamInfo<OrderCase>& info) {
+                           return std::string(scheme_name(info.param.scheme)) + "_" +
+                                  treatment_name(info.param.treatment);
+                         });
+
+TEST(Orders, TheStudyHasTheLaddersTheTableOfCasesExpects) {
+  // Every scheme of the names table is in the study, with each treatment it runs with.
+  int ladders = 0;
+  for (const SchemeName& n : scheme_names) {
+    for (const TreatmentName& t : treatment_names) {
+      if (!runs_with(n.scheme, t.treatment)) continue;
+      ++ladders;
+      bool found = false;
+      for (const SchemeLadder& l : scheme_ladders) {
+        found = found || (l.scheme == n.scheme && l.treatment == t.treatment);
+      }
+      EXPECT_TRUE(found) << n.name << ' ' << t.name;
+    }
+  }
+  EXPECT_EQ(ladders, static_cast<int>(std::size(scheme_ladders)));
+  // The orders the names table gives, checked by hand: leapfrog and Euler 1,
+  // kick-drift-kick 2, RK4 4.
+  EXPECT_EQ(scheme_order(Scheme::leapfrog), 1);
+  EXPECT_EQ(scheme_order(Scheme::euler), 1);
+  EXPECT_EQ(scheme_order(Scheme::kdk_implicit), 2);
+  EXPECT_EQ(scheme_order(Scheme::rk4), 4);
+}
 
 // Constant acceleration, no drag: g = -2 m/s^2 from rest at 1 m, so the ball reaches the
 // ground at t = 1 s with 2 m/s, inside the step from 0.8 s to 1.2 s, rises to 1 m at 2 s

@@ -65,19 +65,40 @@ stats run_file(2) using (mark(column("t"), column("v_exact"))) nooutput
 R_dt = 0
 stats run_file(2) every ::1::1 using (R_dt = column("t")) nooutput
 
-schemes = "leapfrog euler kdk_implicit rk4"
-colour(s) = word("black #0072b2 #009e73 #d55e00", s)
-dash(b) = b
-point(b) = (b == 1) ? 7 : (b == 2) ? 5 : 9
-sel(s, b, v) = (strcol("scheme") eq word(schemes, s) && strcol("bounce") eq word(treatments, b)) \
-               ? v : NaN
+# The study's schemes, treatments and their pairs ("rk4:events"), in the order of its rows:
+# a scheme added to the study is drawn without a change here.
+study_schemes = ""
+study_bounces = ""
+study_pairs = ""
+has(list, w) = strstrt(" " . list . " ", " " . w . " ") > 0
+position(list, w, i) = (i > words(list)) ? 0 : (word(list, i) eq w) ? i : position(list, w, i + 1)
+note(s, b) = (has(study_schemes, s) ? 0 : (study_schemes = study_schemes . " " . s), \
+              has(study_bounces, b) ? 0 : (study_bounces = study_bounces . " " . b), \
+              has(study_pairs, s . ":" . b) ? 0 : (study_pairs = study_pairs . " " . s . ":" . b), \
+              0)
+stats STUDY using (note(strcol("scheme"), strcol("bounce"))) nooutput
+pair(i) = word(study_pairs, i)
+pair_scheme(i) = pair(i)[1 : strstrt(pair(i), ":") - 1]
+pair_bounce(i) = pair(i)[strstrt(pair(i), ":") + 1 :]
+s_of(i) = position(study_schemes, pair_scheme(i), 1)
+b_of(i) = position(study_bounces, pair_bounce(i), 1)
+colour(i) = word("black #0072b2 #009e73 #d55e00 #cc79a7 #e69f00 #56b4e9 #f0e442", \
+                 (s_of(i) - 1) % 8 + 1)
+dash(i) = b_of(i)
+point(i) = word("7 5 9 11 13 15", (b_of(i) - 1) % 6 + 1) + 0
+title_of(i) = pair_scheme(i) . " " . pair_bounce(i)
+sel(i, v) = (strcol("scheme") . ":" . strcol("bounce") eq pair(i)) ? v : NaN
 # A logarithmic axis has no place for 0 or NaN: such a point is left out.
 pos(v) = (abs(v) > 0) ? abs(v) : NaN
 # Reference slopes through one point of the study each: the coarsest located Euler,
 # kick-drift-kick and RK4 runs at 40 s.
-stats STUDY using (sel(2, 2, column("dt"))):(pos(column("err_y_40"))) nooutput name "E"
-stats STUDY using (sel(3, 2, column("dt"))):(pos(column("err_y_40"))) nooutput name "K"
-stats STUDY using (sel(4, 3, column("dt"))):(pos(column("err_y_40"))) nooutput name "F"
+named(s, b, v) = (strcol("scheme") eq s && strcol("bounce") eq b) ? v : NaN
+stats STUDY using (named("euler", "contact", column("dt"))):(pos(column("err_y_40"))) \
+  nooutput name "E"
+stats STUDY using (named("kdk_implicit", "contact", column("dt"))):(pos(column("err_y_40"))) \
+  nooutput name "K"
+stats STUDY using (named("rk4", "events", column("dt"))):(pos(column("err_y_40"))) \
+  nooutput name "F"
 slope1(x) = E_max_y * (x / E_max_x)
 slope2(x) = K_max_y * (x / K_max_x)**2
 slope4(x) = F_max_y * (x / F_max_x)**4
@@ -108,10 +129,9 @@ do for [panel = 1:2] {
   set lmargin at screen (panel == 1) ? 0.05 : 0.47
   set rmargin at screen (panel == 1) ? 0.42 : 0.84
   if (panel == 1) { unset key } else { set key at screen 0.99, graph 1 right top box font ",10" }
-  plot for [s = 1:4] for [b = 1:((s == 1) ? 1 : 3)] STUDY \
-         using (sel(s, b, column("dt"))):(pos(column(col))) with linespoints \
-         lw 2 lc rgb colour(s) dt dash(b) pt point(b) ps 1.1 \
-         title word(schemes, s) . " " . word(treatments, b), \
+  plot for [i = 1:words(study_pairs)] STUDY \
+         using (sel(i, column("dt"))):(pos(column(col))) with linespoints \
+         lw 2 lc rgb colour(i) dt dash(i) pt point(i) ps 1.1 title title_of(i), \
        slope1(x) with lines lw 3 lc rgb "#999999" dt 1 title "slope 1", \
        slope2(x) with lines lw 3 lc rgb "#999999" dt 2 title "slope 2", \
        slope4(x) with lines lw 3 lc rgb "#999999" dt 4 title "slope 4"
@@ -130,10 +150,9 @@ set ylabel "|y - y_exact| at 150 s (m)"
 set xrange [1e3 : 1e6]
 set yrange [1e-10 : 1e3]
 set key outside right top box font ",10"
-plot for [s = 1:4] for [b = 1:((s == 1) ? 1 : 3)] STUDY \
-       using (sel(s, b, column("evaluations"))):(pos(column("err_y_150"))) with linespoints \
-       lw 2 lc rgb colour(s) dt dash(b) pt point(b) ps 1.1 \
-       title word(schemes, s) . " " . word(treatments, b)
+plot for [i = 1:words(study_pairs)] STUDY \
+       using (sel(i, column("evaluations"))):(pos(column("err_y_150"))) with linespoints \
+       lw 2 lc rgb colour(i) dt dash(i) pt point(i) ps 1.1 title title_of(i)
 
 set output OUT . "_errors.png"
 set terminal pngcairo size 1200, 600 font ",11" noenhanced
