@@ -65,11 +65,6 @@ TEST_P(SchemesCommandLine, IsRefusedWithItsMessageAndNoFile) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SchemesCommandLine,
     ::testing::Values(
-        BadCommandLine{"UnknownScheme", "--scheme verlet --bounce mirror --dt 0.1",
-                       "--scheme: unknown scheme 'verlet'; one of leapfrog, euler, "
-                       "kdk_implicit, rk4"},
-        BadCommandLine{"UnknownTreatment", "--scheme rk4 --bounce bounce --dt 0.1",
-                       "--bounce: unknown treatment 'bounce'; one of mirror, contact, events"},
         BadCommandLine{"LeapfrogLocated", "--scheme leapfrog --bounce contact --dt 0.1",
                        "--bounce: leapfrog runs with mirror only (its velocity is half a step "
                        "behind its height)"},
@@ -170,6 +165,29 @@ TEST(SchemesProgram, HelpExplainsEveryOptionAndColumn) {
     EXPECT_NE(o.out.find(std::string(r.what + 2)), std::string::npos) << r.name;
   }
   EXPECT_EQ(run_shell(folder, "ls -A").out, "");
+}
+
+TEST(SchemesCommandLine, RefusesAnUnknownNameWithEveryNameOfTheTable) {
+  std::string schemes, treatments;
+  for (const SchemeName& n : scheme_names)
+    schemes += (schemes.empty() ? "" : ", ") + std::string(n.name);
+  for (const TreatmentName& n : treatment_names) {
+    treatments += (treatments.empty() ? "" : ", ") + std::string(n.name);
+  }
+  const struct {
+    const char* args;
+    std::string message;
+  } cases[] = {{"--scheme verlet --bounce mirror --dt 0.1",
+                "--scheme: unknown scheme 'verlet'; one of " + schemes},
+               {"--scheme rk4 --bounce bounce --dt 0.1",
+                "--bounce: unknown treatment 'bounce'; one of " + treatments}};
+  for (const auto& c : cases) {
+    const TempFolder folder;
+    const auto o = run_shell(folder, quoted(SCHEMES_EXE) + " " + c.args);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "balldrop-schemes: " + c.message + "\n");
+    EXPECT_EQ(run_shell(folder, "ls -A").out, "");
+  }
 }
 
 TEST(SchemesCommandLine, RefusesTooLittleDragWithTheLeastCoefficientForTheBall) {
