@@ -73,9 +73,11 @@ int write_study() {
                   "The schemes on the same drop: errors against the exact trajectory, from the "
                   "doubles",
                   columns, rows, schemes_rows);
-  static const char budget_title[] =
-      "\nThe trace's energy budget at 40 s, dt = 0.005 s: (E + drag work - E_0) / E_0\n";
-  std::cout.write(budget_title, sizeof budget_title - 1);
+  char buf[study_line_max];
+  char* const last = buf + study_line_max;
+  char* p = put_shortest(put_text(buf, "\nThe trace's energy budget at "), last, early_time);
+  p = put_shortest(put_text(p, " s, dt = "), last, make_ball_model().dt);
+  put_line(std::cout, buf, put_text(p, " s: (E + drag work - E_0) / E_0\n"));
   const struct {
     const char* label;
     double v;
@@ -88,7 +90,6 @@ int write_study() {
       {"  balldrop's trace with the row's own drag work", b.own_work},
       {"  balldrop's scheme measured at whole steps", b.whole_steps},
   };
-  char buf[study_line_max];
   for (const auto& line : budget) {
     put_line(std::cout, buf, format_budget_line(buf, line.label, line.v));
   }

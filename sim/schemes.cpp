@@ -8,6 +8,7 @@
 #include "sim/schemes.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "sim/drag.h"
@@ -20,45 +21,53 @@ static_assert(static_cast<int>(WholeStep::euler) == static_cast<int>(Scheme::eul
                   static_cast<int>(WholeStep::rk4) == static_cast<int>(Scheme::rk4),
               "a whole-step scheme has the value of its Scheme");
 
-const char* scheme_name(Scheme scheme) {
-  for (const SchemeName& s : scheme_names) {
-    if (s.scheme == scheme) return s.name;
+namespace {
+
+// The entry of a names table whose field is key, or nullptr.
+template <typename Entry, std::size_t N, typename Key>
+const Entry* entry_of(const Entry (&table)[N], Key Entry::*field, Key key) {
+  for (const Entry& e : table) {
+    if (e.*field == key) return &e;
   }
-  return "";
+  return nullptr;
+}
+
+// The entry of a names table named name, or nullptr.
+template <typename Entry, std::size_t N>
+const Entry* entry_named(const Entry (&table)[N], const char* name) {
+  for (const Entry& e : table) {
+    if (std::strcmp(name, e.name) == 0) return &e;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const char* scheme_name(Scheme scheme) {
+  const SchemeName* e = entry_of(scheme_names, &SchemeName::scheme, scheme);
+  return e ? e->name : "";
 }
 
 int scheme_order(Scheme scheme) {
-  for (const SchemeName& s : scheme_names) {
-    if (s.scheme == scheme) return s.order;
-  }
-  return 0;
+  const SchemeName* e = entry_of(scheme_names, &SchemeName::scheme, scheme);
+  return e ? e->order : 0;
 }
 
 const char* treatment_name(BounceTreatment treatment) {
-  for (const TreatmentName& t : treatment_names) {
-    if (t.treatment == treatment) return t.name;
-  }
-  return "";
+  const TreatmentName* e = entry_of(treatment_names, &TreatmentName::treatment, treatment);
+  return e ? e->name : "";
 }
 
 bool scheme_named(const char* name, Scheme& scheme) {
-  for (const SchemeName& s : scheme_names) {
-    if (std::strcmp(name, s.name) == 0) {
-      scheme = s.scheme;
-      return true;
-    }
-  }
-  return false;
+  const SchemeName* e = entry_named(scheme_names, name);
+  if (e) scheme = e->scheme;
+  return e != nullptr;
 }
 
 bool treatment_named(const char* name, BounceTreatment& treatment) {
-  for (const TreatmentName& t : treatment_names) {
-    if (std::strcmp(name, t.name) == 0) {
-      treatment = t.treatment;
-      return true;
-    }
-  }
-  return false;
+  const TreatmentName* e = entry_named(treatment_names, name);
+  if (e) treatment = e->treatment;
+  return e != nullptr;
 }
 
 bool whole_step_of(Scheme scheme, WholeStep& whole) {
