@@ -1,14 +1,19 @@
 # SPDX-License-Identifier: MIT
-# A Debian package of what cmake --install installs, under /usr: cpack -G DEB in the
-# build folder writes balldrop_VERSION_ARCH.deb, its library dependencies computed by
-# dpkg-shlibdeps from the programs themselves, the programs stripped.
+# The Debian packages of what cmake --install installs, under /usr: cpack -G DEB in the
+# build folder writes balldrop_VERSION_ARCH.deb (the programs, their pages and documents)
+# and, where the Python module is built, python3-balldrop_VERSION_ARCH.deb, their library
+# dependencies computed by dpkg-shlibdeps from the binaries themselves, stripped.
 # BALLDROP_PACKAGE_CONTACT, the maintainer, is set in CMakeLists.txt (the changelog has it
 # too): a packager gives their own with -DBALLDROP_PACKAGE_CONTACT="name <address>".
 set(CPACK_PACKAGE_NAME balldrop)
 set(CPACK_PACKAGE_VENDOR "balldrop maintainers")
 set(CPACK_PACKAGE_CONTACT "${BALLDROP_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${BALLDROP_PACKAGE_CONTACT}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# Each package's description is its own, its first line the synopsis. CPack puts
+# CPACK_PACKAGE_DESCRIPTION_SUMMARY before each unless it is CPack's default, which it is
+# therefore left as; project()'s description would otherwise be taken for it.
+set(balldrop_summary "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
 # The long description in lines of Debian's width.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "balldrop integrates the fall of a solid ball from 10 000 m with quadratic\n"
@@ -26,5 +31,27 @@ set(CPACK_STRIP_FILES ON)
 # balldrop_1.0.0_amd64.deb: Debian's own naming, with the build's architecture.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# One package per component: balldrop, and python3-balldrop for the module.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL balldrop)
+set(CPACK_DEBIAN_BALLDROP_PACKAGE_NAME balldrop)
+set(CPACK_DEBIAN_BALLDROP_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_BALLDROP_DESCRIPTION "${balldrop_summary}\n${CPACK_PACKAGE_DESCRIPTION}")
+if(BALLDROP_PYTHON_BUILT)
+  list(APPEND CPACK_COMPONENTS_ALL python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-balldrop)
+  set(CPACK_DEBIAN_PYTHON_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  # Built for Debian's Python 3.11: a bare python3 would accept 3.12, which cannot import
+  # a module built for 3.11.
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3 (>= 3.11~), python3 (<< 3.12), python3-numpy")
+  string(CONCAT CPACK_DEBIAN_PYTHON_DESCRIPTION
+    "balldrop's engine as a Python module, with NumPy arrays\n"
+    "import balldrop gives the drop of balldrop from 10 000 m with quadratic air\n"
+    "drag as NumPy arrays of float64: the program's run bit for bit, one run of\n"
+    "any scheme and bounce treatment of balldrop-schemes for any ball and\n"
+    "planet, the exact trajectory at any times, the right-hand side for a scheme\n"
+    "of one's own, and both studies as tables.")
+endif()
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_checks.cmake)
 include(CPack)

@@ -42,9 +42,13 @@ struct RunTotals {
 //   work by the midpoint rule, each step's work m k |v|^3 dt from its half-step velocity.
 // The trace's residual instead takes KE from the velocity at t - dt/2, E_0 from row 0, and
 // the drag work summed over the rows before this one, which stops one step short.
-template <typename RowOutput>
+//
+// contact(t) is told every ground contact in order: a located one at its time, a mirrored
+// one at the time of the row that shows it mirrored (for leapfrog the row whose velocity
+// turned upward), the first of several within one step only.
+template <typename RowOutput, typename ContactOutput>
 RunTotals run_scheme(Scheme scheme, BounceTreatment treatment, const BallModel& model, int steps,
-                     RowOutput&& output) {
+                     RowOutput&& output, ContactOutput&& contact) {
   const double nan = std::nan("");
   const double start_energy = drop_energy(model.h0, 0.0, model);
   RunTotals totals{0, nan};
@@ -57,9 +61,11 @@ RunTotals run_scheme(Scheme scheme, BounceTreatment treatment, const BallModel& 
       output(n, SchemeSample{t, s.y, s.v, t, (e + s.W - start_energy) / start_energy, nan});
       if (n == steps) break;
       const StepEvents ev = scheme_step(s, model, whole, treatment);
-      if (ev.contacts > 0 && std::isnan(totals.t_contact)) {
-        totals.t_contact =
+      if (ev.contacts > 0) {
+        const double t_contact =
             treatment == BounceTreatment::mirror ? step_time(n + 1, model) : t + ev.contact_after;
+        if (std::isnan(totals.t_contact)) totals.t_contact = t_contact;
+        contact(t_contact);
       }
     }
     totals.evaluations = s.evaluations;
@@ -68,12 +74,19 @@ RunTotals run_scheme(Scheme scheme, BounceTreatment treatment, const BallModel& 
 
   double work = 0.0;  // midpoint rule, up to this row
   TraceBudget trace;  // as the trace computes it
+  bool rising = false;  // the row before showed the velocity upward after a contact
   SimState state = initial_state(model);
   simulate(state, model, steps + 1, [&](int ts, const SimState& s) {
     const double t = step_time(ts, model);
     // The step that ends at this row, its velocity at the middle.
     if (ts > 0) work = work + step_drag_work(s.v_y, model);
-    if (std::isnan(totals.t_contact) && rising_after_start(ts, s)) totals.t_contact = t;
+    // Only the mirror turns the velocity from down to up: the row of a contact.
+    const bool up = rising_after_start(ts, s);
+    if (up && !rising) {
+      if (std::isnan(totals.t_contact)) totals.t_contact = t;
+      contact(t);
+    }
+    rising = up;
     SimState next = s;
     advance(next, model, ts);
     const double v_whole = 0.5 * (s.v_y + next.v_y);
@@ -85,6 +98,13 @@ RunTotals run_scheme(Scheme scheme, BounceTreatment treatment, const BallModel& 
   // Each advance between two rows evaluates the drag once.
   totals.evaluations = steps;
   return totals;
+}
+
+// The run without its contacts.
+template <typename RowOutput>
+RunTotals run_scheme(Scheme scheme, BounceTreatment treatment, const BallModel& model, int steps,
+                     RowOutput&& output) {
+  return run_scheme(scheme, treatment, model, steps, output, [](double) {});
 }
 
 }  // namespace balldrop

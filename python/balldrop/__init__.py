@@ -1,0 +1,234 @@
+# SPDX-License-Identifier: MIT
+"""balldrop: a ball dropped from 10 000 m through air with quadratic drag, bouncing
+elastically, integrated step by step and measured against its exact trajectory.
+
+The engine is the C++ one of the balldrop programs, bit for bit: ``run()`` gives the
+program's trace as arrays of float64 (at the defaults, the very doubles the program
+prints to 6 digits), ``run_scheme()`` one run of any scheme with any bounce treatment as
+``balldrop-schemes`` writes it, ``exact()`` and ``bounces()`` the exact trajectory,
+``rhs()`` the right-hand side for a scheme of your own, and ``convergence_study()`` and
+``schemes_study()`` the two studies as tables. SI units throughout; heights upward from
+the ground, so g is negative.
+
+    >>> import balldrop
+    >>> ball = balldrop.Ball(g=-3.71, rho_air=0.020)   # on Mars
+    >>> round(ball.v_term, 3)
+    842.867
+"""
+
+from __future__ import annotations
+
+import dataclasses
+import math
+import numbers
+from typing import Dict, Tuple
+
+import numpy as np
+
+from . import _core
+
+__version__ = "@PROJECT_VERSION@"
+
+__all__ = [
+    "Ball", "run", "run_scheme", "exact", "bounces", "rhs", "convergence_study",
+    "schemes_study", "SCHEMES", "TREATMENTS", "TRACE_COLUMNS", "__version__",
+]
+
+#: The schemes, as ``run_scheme`` and the studies name them, in the studies' order.
+SCHEMES: Tuple[str, ...] = tuple(name for name, _, _ in _core.scheme_names)
+#: The bounce treatments.
+TREATMENTS: Tuple[str, ...] = tuple(name for name, _ in _core.treatment_names)
+#: The trace's 13 columns, in its order.
+TRACE_COLUMNS: Tuple[str, ...] = tuple(_core.trace_columns)
+
+
+def _number(name: str, value) -> float:
+    if isinstance(value, bool) or not isinstance(value, numbers.Real):
+        raise TypeError(f"{name} must be a real number, not {type(value).__name__}")
+    return float(value)
+
+
+def _raise(refusal) -> None:
+    """Raises the ValueError of a refusal of the engine's check; nothing when None."""
+    if refusal is None:
+        return
+    name, what, unit, value, low, low_open, high, high_open, steps, contacts = refusal
+    unit = f" {unit}" if unit else ""
+    if steps:
+        raise ValueError(f"{name} = {value!r} makes more than {_core.grid_steps_max} steps: "
+                         f"at least {low!r}{unit}")
+    if contacts:
+        raise ValueError(f"{name} = {value!r}: the exact drop has more than "
+                         f"{_core.exact_contacts_max} ground contacts in it; a shorter duration")
+    lower = f"above {low!r}" if low_open else f"at least {low!r}"
+    upper = f"below {high!r}" if high_open else f"at most {high!r}"
+    raise ValueError(f"{name} = {value!r} is not {what} {lower} and {upper}{unit}")
+
+
+@dataclasses.dataclass(frozen=True)
+class Ball:
+    """The ball and the planet, the program's values by default.
+
+    h0: start height, m; g: gravitational acceleration, m/s^2 (negative);
+    r: radius, m; rho_ball, rho_air: densities of the ball and of the air, kg/m^3;
+    c_w: drag coefficient. Each is checked on construction by the engine: a value out of
+    its range raises ValueError naming it and the range, a value that is no number
+    TypeError. The derived m (kg), A (m^2), k (1/m: the drag deceleration is k v^2) and
+    v_term (m/s) are read-only properties.
+    """
+
+    h0: float = 10000.0
+    g: float = -9.81
+    r: float = 0.25
+    rho_ball: float = 2700.0
+    rho_air: float = 1.225
+    c_w: float = 0.47
+
+    def __post_init__(self):
+        for f in dataclasses.fields(self):
+            object.__setattr__(self, f.name, _number(f.name, getattr(self, f.name)))
+        _raise(_core.check_params(self._params()))
+
+    def _params(self) -> Tuple[float, ...]:
+        return (self.h0, self.g, self.r, self.rho_ball, self.rho_air, self.c_w)
+
+    @property
+    def m(self) -> float:
+        """The ball's mass, kg: 4/3 pi r^3 rho_ball."""
+        return _core.derive(self._params())[0]
+
+    @property
+    def A(self) -> float:
+        """The ball's cross-section, m^2: pi r^2."""
+        return _core.derive(self._params())[1]
+
+    @property
+    def k(self) -> float:
+        """The drag factor per unit mass, 1/m: rho_air/2 c_w A / m."""
+        return _core.derive(self._params())[2]
+
+    @property
+    def v_term(self) -> float:
+        """The terminal speed, m/s: sqrt(|g| / k)."""
+        return _core.derive(self._params())[3]
+
+
+def _ball(ball) -> Ball:
+    if ball is None:
+        return Ball()
+    if not isinstance(ball, Ball):
+        raise TypeError(f"ball must be a balldrop.Ball, not {type(ball).__name__}")
+    return ball
+
+
+def _checked(ball, dt, duration) -> Tuple[Ball, float, float]:
+    ball = _ball(ball)
+    dt, duration = _number("dt", dt), _number("duration", duration)
+    _raise(_core.check_run(ball._params(), dt, duration))
+    return ball, dt, duration
+
+
+def run(ball: Ball | None = None, dt: float = 0.005,
+        duration: float = 150.0) -> Dict[str, np.ndarray]:
+    """The program's run: its leapfrog drop, twin and closed forms, as the trace has them.
+
+    Returns a dict of the trace's 13 columns by name (TRACE_COLUMNS: t, y, v_y, ...), each
+    an array of float64 with one value per step ts = 0 .. N - 1, N = floor(duration/dt)
+    (a quotient within 1e-12 of a whole number counts as that number), and "bounced", the
+    twin's bounce flag. Heights are at t = ts*dt, the integrated velocities v_y and
+    vy_nodrag half a step behind (t - dt/2), ay and av_y one row behind, exactly as
+    trace.csv: at the defaults these are the program's doubles, unrounded. The columns
+    are views of one array of N rows.
+    """
+    ball, dt, duration = _checked(ball, dt, duration)
+    values, bounced = _core.run(ball._params(), dt, duration)
+    out = {name: values[:, i] for i, name in enumerate(TRACE_COLUMNS)}
+    out["bounced"] = bounced
+    return out
+
+
+def run_scheme(scheme: str, bounce: str, dt: float, duration: float = 150.0,
+               ball: Ball | None = None) -> Dict[str, np.ndarray]:
+    """One run of a scheme with a bounce treatment, as ``balldrop-schemes --scheme ...``.
+
+    scheme is one of SCHEMES, bounce one of TREATMENTS (leapfrog with "mirror" only).
+    Returns a dict: "t", "y", "v", "y_exact", "v_exact", "residual", arrays of float64
+    with a row for each t = n*dt, n = 0 .. N (N = floor(duration/dt)), the last the state
+    after N steps; v is at t, for leapfrog at t - dt/2, and v_exact at v's own time;
+    residual is the energy budget (E + drag work - E_0)/E_0 at t. Also "evaluations", the
+    evaluations of the right-hand side to the last row, and "contacts", the times of the
+    ground contacts (located, or the row that shows the mirror), s.
+    """
+    if scheme not in SCHEMES:
+        raise ValueError(f"scheme = {scheme!r}: one of {', '.join(SCHEMES)}")
+    if bounce not in TREATMENTS:
+        raise ValueError(f"bounce = {bounce!r}: one of {', '.join(TREATMENTS)}")
+    if scheme == "leapfrog" and bounce != "mirror":
+        raise ValueError("leapfrog runs with bounce = 'mirror' only (its velocity is half a "
+                         "step behind its height)")
+    ball, dt, duration = _checked(ball, dt, duration)
+    rows, evaluations, contacts = _core.run_scheme(scheme, bounce, ball._params(), dt, duration)
+    out = {name: rows[:, i] for i, name in
+           enumerate(("t", "y", "v", "y_exact", "v_exact", "residual"))}
+    out["evaluations"] = evaluations
+    out["contacts"] = contacts
+    return out
+
+
+def exact(t, ball: Ball | None = None, until: float | None = None) -> Tuple[np.ndarray, np.ndarray]:
+    """The exact drop's height (m) and velocity (m/s, upward positive) at the times t (s).
+
+    t is a number or an array of times in [0, until]; until defaults to the largest of
+    them. Returns two arrays of float64 of t's shape. The closed form holds piece by
+    piece: ln cosh and tanh falling, ln cos and tan rising, every bounce in it.
+    """
+    ball = _ball(ball)
+    times = np.asarray(t, dtype=np.float64)
+    if until is None:
+        until = float(times.max()) if times.size else 0.0
+    until = _number("until", until)
+    if times.size and (np.isnan(times).any() or times.min() < 0 or times.max() > until):
+        raise ValueError(f"t must lie in [0, until = {until!r}]")
+    _raise(_core.check_run(ball._params(), until, until) if until > 0 else None)
+    return _core.exact(ball._params(), until, times)
+
+
+def bounces(ball: Ball | None = None, until: float = 150.0) -> Dict[str, np.ndarray]:
+    """The exact drop's contacts and apexes up to until (s).
+
+    Returns a dict of arrays of float64, one value per bounce: "t_contact" (s),
+    "v_contact" (the speed at the contact, m/s), "t_apex" (s) and "y_apex" (m) of the
+    rise that follows it.
+    """
+    ball = _ball(ball)
+    until = _number("until", until)
+    _raise(_core.check_run(ball._params(), until, until))
+    b = _core.bounces(ball._params(), until)
+    return {name: b[:, i] for i, name in enumerate(("t_contact", "v_contact", "t_apex", "y_apex"))}
+
+
+def rhs(v, ball: Ball | None = None) -> np.ndarray:
+    """The drag ball's acceleration g - k v|v| (m/s^2) at the velocities v (m/s).
+
+    v is a number or an array; the result has its shape. This is the right-hand side
+    dv/dt of the drop, dy/dt = v, evaluated as the engine's schemes evaluate it, for a
+    scheme of your own.
+    """
+    return _core.rhs(_ball(ball)._params(), np.asarray(v, dtype=np.float64))
+
+
+def convergence_study() -> Dict[str, np.ndarray]:
+    """balldrop-convergence's study as columns: the numbers of convergence.csv, by name.
+
+    ``pandas.DataFrame(balldrop.convergence_study())`` gives its table.
+    """
+    return _core.convergence_study()
+
+
+def schemes_study() -> Dict[str, np.ndarray]:
+    """balldrop-schemes' study as columns: the numbers of schemes.csv, by name (scheme
+    and bounce as lists of names).
+
+    ``pandas.DataFrame(balldrop.schemes_study())`` gives its table.
+    """
+    return _core.schemes_study()

@@ -1,0 +1,236 @@
+# SPDX-License-Identifier: MIT
+# The Python module against the programs and the pins: the program's doubles bit for bit
+# (the step digest), one run and both studies as the programs' files hold them, the
+# exact trajectory against independent figures, each kind of bad input, and a scheme
+# written here, Heun's method, showing its order against the module's exact trajectory.
+import math
+import os
+import subprocess
+
+import numpy as np
+import pytest
+
+import balldrop
+
+REFERENCE = os.environ.get("BALLDROP_REFERENCE", "")
+SCHEMES_EXE = os.environ.get("BALLDROP_SCHEMES_EXE", "")
+CONVERGENCE_EXE = os.environ.get("BALLDROP_CONVERGENCE_EXE", "")
+
+MASK = (1 << 64) - 1
+PRIME = 0x100000001B3
+BASIS = 0xCBF29CE484222325
+
+
+def block_digests(columns, bounced, block=1000):
+    """FNV-1a 64 of each field's little-endian bits, per block of steps: the pinned table."""
+    n = len(bounced)
+    fields = [np.ascontiguousarray(c, dtype="<f8").view(np.uint8).reshape(n // block, block * 8)
+              for c in columns]
+    flags = np.asarray(bounced, dtype=np.uint8).reshape(n // block, block)
+    h = np.full((n // block, len(columns) + 1), BASIS, dtype=np.uint64)
+    with np.errstate(over="ignore"):
+        for i in range(block * 8):
+            for f, bytes_ in enumerate(fields):
+                h[:, f] ^= bytes_[:, i].astype(np.uint64)
+                h[:, f] *= np.uint64(PRIME)
+        for i in range(block):
+            h[:, -1] ^= flags[:, i].astype(np.uint64)
+            h[:, -1] *= np.uint64(PRIME)
+    return h
+
+
+def whole_digest(columns, bounced):
+    """FNV-1a 64 of every field of every step in step order, the flag after the 13."""
+    raw = np.column_stack([np.asarray(c, dtype="<f8").view(np.uint64) for c in columns])
+    h = BASIS
+    data = raw.view(np.uint8).reshape(len(bounced), -1)
+    flags = np.asarray(bounced, dtype=np.uint8)
+    for row, flag in zip(data.tolist(), flags.tolist()):
+        for b in row:
+            h = ((h ^ b) * PRIME) & MASK
+        h = ((h ^ flag) * PRIME) & MASK
+    return h
+
+
+def test_the_programs_run_is_every_bit_of_the_pinned_digest():
+    run = balldrop.run()
+    assert len(run["t"]) == 30000
+    columns = [run[name] for name in balldrop.TRACE_COLUMNS]
+    for c in columns:
+        assert c.dtype == np.float64
+    with open(os.path.join(REFERENCE, "steps.txt")) as f:
+        pinned = [line.split() for line in f if not line.startswith("#")]
+    header, rows, whole = pinned[0], pinned[1:-1], pinned[-1]
+    assert header[1:] == list(balldrop.TRACE_COLUMNS) + ["bounced"]
+    h = block_digests(columns, run["bounced"])
+    for b, line in enumerate(rows):
+        assert ["%016x" % int(x) for x in h[b]] == line[1:], f"steps {line[0]}"
+    assert whole == ["all", "%016x" % whole_digest(columns, run["bounced"])]
+
+
+def read_csv(path):
+    """A CSV file by its header's names, every number through Python's correctly rounded
+    float(): the exact doubles the shortest digits stand for."""
+    with open(path) as f:
+        names = f.readline().rstrip("\n").split(",")
+        rows = [line.rstrip("\n").split(",") for line in f]
+    out = {}
+    for i, name in enumerate(names):
+        fields = [r[i] for r in rows]
+        try:
+            out[name] = np.array([float(x) for x in fields])
+        except ValueError:
+            out[name] = fields
+    return out
+
+
+def same(a, b):
+    a, b = np.asarray(a), np.asarray(b)
+    return a.shape == b.shape and bool(np.all((a == b) | (np.isnan(a) & np.isnan(b))))
+
+
+@pytest.mark.parametrize("args", [
+    ("rk4", "events", 0.3, 100.0, {}),
+    ("leapfrog", "mirror", 0.02, 150.0, {}),
+    ("kdk_implicit", "contact", 0.25, 300.0, {"g": -3.71, "rho_air": 0.020}),
+])
+def test_one_run_is_the_programs_file(tmp_path, args):
+    scheme, bounce, dt, duration, params = args
+    options = " ".join(f"--{k.replace('_', '-')} {v}" for k, v in params.items())
+    subprocess.run(f"'{SCHEMES_EXE}' --scheme {scheme} --bounce {bounce} --dt {dt} "
+                   f"--until {duration} {options} --out run.csv", shell=True, check=True,
+                   cwd=tmp_path, stdout=subprocess.DEVNULL)
+    file = read_csv(tmp_path / "run.csv")
+    run = balldrop.run_scheme(scheme, bounce, dt, duration, balldrop.Ball(**params))
+    for name in ("t", "y", "v", "y_exact", "v_exact", "residual"):
+        assert same(run[name], file[name]), name
+    assert run["evaluations"] > 0
+    assert len(run["t"]) == math.floor(duration / dt * (1 + 1e-12)) + 1
+
+
+@pytest.mark.parametrize("study, exe, file", [
+    (balldrop.convergence_study, "CONVERGENCE", "convergence.csv"),
+    (balldrop.schemes_study, "SCHEMES", "schemes.csv"),
+])
+def test_each_study_is_the_programs_file(tmp_path, study, exe, file):
+    subprocess.run([{"CONVERGENCE": CONVERGENCE_EXE, "SCHEMES": SCHEMES_EXE}[exe]], check=True,
+                   cwd=tmp_path, stdout=subprocess.DEVNULL)
+    expected = read_csv(tmp_path / file)
+    table = study()
+    assert list(table) == list(expected)
+    for name, column in expected.items():
+        if isinstance(column, list):
+            assert list(table[name]) == column, name
+        else:
+            assert same(table[name], column), name
+
+
+def test_a_study_is_a_table_pandas_takes_as_it_is():
+    pd = pytest.importorskip("pandas")
+    frame = pd.DataFrame(balldrop.schemes_study())
+    assert len(frame) == 43
+    assert frame[(frame.scheme == "rk4") & (frame.bounce == "events")].dt.tolist() == \
+        [0.4, 0.2, 0.1, 0.05]
+
+
+def test_the_exact_trajectory_has_the_independent_figures():
+    # From the closed form evaluated independently (6 digits; the height at 150 s to the
+    # digits of the double, within the accuracy of the closed form in doubles).
+    b = balldrop.bounces()
+    figures = {"t_contact": [69.4679, 99.2050, 121.940, 141.089],
+               "v_contact": [174.981, 123.782, 101.082, 87.5454],
+               "t_apex": [83.4813, 110.189, 131.285, 149.364],
+               "y_apex": [1082.21, 633.380, 449.481, 348.683]}
+    for name, values in figures.items():
+        np.testing.assert_allclose(b[name], values, rtol=5e-6, err_msg=name)
+    y, v = balldrop.exact(150.0)
+    assert abs(float(y) - 346.69957976476722) < 3.5e-12
+    # Vectorised: an array of times gives arrays of its shape.
+    t = np.linspace(0, 150, 301).reshape(7, 43)
+    y, v = balldrop.exact(t)
+    assert y.shape == t.shape and v.shape == t.shape
+    assert y[0, 0] == 10000.0
+
+
+def test_another_ball_against_a_40_digit_evaluation():
+    # The program's ball dropped from 10 m, 57 contacts in 150 s: figures from
+    # tools/exact_reference.py, the closed form in 40 digits from the same doubles.
+    ball = balldrop.Ball(h0=10.0)
+    b = balldrop.bounces(ball, 150.0)
+    assert len(b["t_contact"]) == 57
+    assert abs(b["t_contact"][32] - 88.43211869004802244) < 1e-12
+    assert abs(b["y_apex"][32] - 8.256895618961086099) < 1e-12
+    y, v = balldrop.exact([0.5, 85.8, 149.9], ball, 150.0)
+    np.testing.assert_allclose(y, [8.773910290354730407, 0.3833172145626210243,
+                                   7.024317518896573398], rtol=0, atol=1e-11)
+    np.testing.assert_allclose(v, [-4.903717811250366457, -12.48247407797723731,
+                                   2.440774343447479698], rtol=1e-12)
+
+
+def test_the_ball_derives_its_values():
+    ball = balldrop.Ball()
+    assert ball.m == 176.71458676442586
+    assert ball.k == 0.00031986111111111115
+    assert ball.v_term == 175.12727212401248
+    # k v_term^2 = |g|, on Mars too.
+    mars = balldrop.Ball(g=-3.71, rho_air=0.020)
+    assert abs(mars.k * mars.v_term ** 2 - 3.71) < 1e-12
+    with pytest.raises(dataclasses_error()):
+        ball.r = 1.0
+    assert balldrop.__version__.count(".") == 2
+
+
+def dataclasses_error():
+    import dataclasses
+    return dataclasses.FrozenInstanceError
+
+
+@pytest.mark.parametrize("call, error, words", [
+    (lambda: balldrop.Ball(h0=-1.0), ValueError, ["h0 = -1.0", "above 0.0", "at most 1000000.0 m"]),
+    (lambda: balldrop.Ball(g=9.81), ValueError, ["g = 9.81", "below 0.0 m/s^2"]),
+    (lambda: balldrop.Ball(r=float("nan")), ValueError, ["r = nan"]),
+    (lambda: balldrop.Ball(rho_air=float("inf")), ValueError, ["rho_air = inf"]),
+    (lambda: balldrop.Ball(c_w=1e-6), ValueError, ["c_w = 1e-06", "at least 0.000146"]),
+    (lambda: balldrop.Ball(h0="10"), TypeError, ["h0 must be a real number, not str"]),
+    (lambda: balldrop.Ball(g=True), TypeError, ["g must be a real number, not bool"]),
+    (lambda: balldrop.run(dt=0.0), ValueError, ["dt = 0.0", "a time step"]),
+    (lambda: balldrop.run(dt=1e-6), ValueError, ["dt = 1e-06 makes more than 10000000 steps"]),
+    (lambda: balldrop.run(duration=2e5), ValueError, ["duration = 200000.0"]),
+    (lambda: balldrop.run(ball="ball"), TypeError, ["ball must be a balldrop.Ball"]),
+    (lambda: balldrop.run_scheme("verlet", "mirror", 0.1), ValueError, ["scheme = 'verlet'"]),
+    (lambda: balldrop.run_scheme("rk4", "bounce", 0.1), ValueError, ["bounce = 'bounce'"]),
+    (lambda: balldrop.run_scheme("leapfrog", "events", 0.1), ValueError, ["mirror"]),
+    (lambda: balldrop.run_scheme("rk4", "events", "0.1"), TypeError, ["dt must be a real number"]),
+    (lambda: balldrop.exact([-1.0, 2.0]), ValueError, ["t must lie in"]),
+    (lambda: balldrop.bounces(balldrop.Ball(h0=1.0, rho_ball=10.0), 1e5), ValueError,
+     ["more than 100000 ground contacts"]),
+], ids=["height", "gravity", "nan", "inf", "little_drag", "height_text", "gravity_bool",
+        "dt_zero", "too_many_steps", "long_duration", "ball_text", "scheme", "treatment",
+        "leapfrog_events", "dt_text", "negative_time", "too_many_contacts"])
+def test_bad_input_raises_and_says_what(call, error, words):
+    with pytest.raises(error) as e:
+        call()
+    for w in words:
+        assert w in str(e.value)
+
+
+def heun(ball, dt, steps):
+    """Heun's method on dy/dt = v, dv/dt = g - k v|v|, with the module's right-hand side."""
+    y, v = ball.h0, 0.0
+    for _ in range(steps):
+        a1 = float(balldrop.rhs(v, ball))
+        v2 = v + dt * a1
+        a2 = float(balldrop.rhs(v2, ball))
+        y, v = y + dt / 2 * (v + v2), v + dt / 2 * (a1 + a2)
+    return y
+
+
+def test_a_scheme_written_in_python_shows_its_order():
+    # Before the first contact (69.5 s) the drop is smooth: Heun's method is second order,
+    # its error at 40 s falling by 4 with each halving of dt.
+    ball = balldrop.Ball()
+    exact_40 = float(balldrop.exact(40.0)[0])
+    errors = [heun(ball, dt, round(40.0 / dt)) - exact_40 for dt in (0.4, 0.2, 0.1)]
+    orders = [math.log2(abs(errors[i] / errors[i + 1])) for i in range(2)]
+    assert all(abs(p - 2.0) < 0.05 for p in orders), orders
+    assert abs(errors[-1]) > 1e-9  # far above the exact trajectory's rounding
