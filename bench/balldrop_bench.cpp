@@ -20,6 +20,7 @@
 #include "app/trace_file.h"
 #include "sim/ball_model.h"
 #include "sim/time_step.h"
+#include "sim/trace_columns.h"
 #include "study/convergence_study.h"
 #include "study/schemes_study.h"
 
@@ -153,6 +154,27 @@ void BM_simulate(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * step_count);
 }
 BENCHMARK(BM_simulate)->ComputeStatistics("min", fastest);
+
+// The baseline of the Python module's run: the program's step sequence writing the 13
+// doubles of each step into one preallocated row-major buffer, the layout the module's
+// arrays are views of. bench/python_bench.py sets the module's run beside it.
+void BM_simulate_into_rows(benchmark::State& st) {
+  const BallModel model = make_ball_model();
+  std::vector<double> rows(static_cast<std::size_t>(step_count) * trace_columns);
+  for (auto _ : st) {
+    SimState s = initial_state(model);
+    double* const v = rows.data();
+    simulate(s, model, step_count, [&](int ts, const SimState& row) {
+      double* r = v + static_cast<std::size_t>(ts) * trace_columns;
+      r[column::t] = step_time(ts, model);
+      for (int c = 1; c < trace_columns; ++c) r[c] = row.*column_fields[c];
+    });
+    benchmark::DoNotOptimize(rows.data());
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations() * step_count);
+}
+BENCHMARK(BM_simulate_into_rows)->ComputeStatistics("min", fastest)->Unit(benchmark::kMicrosecond);
 
 // The convergence study's seven runs, 0.02 s down to 0.0003125 s (952 500 steps in all),
 // without its output: the cost of balldrop-convergence, which should take well under a
