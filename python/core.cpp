@@ -250,6 +250,10 @@ py::dict schemes() {
 PYBIND11_MODULE(_core, m) {
   using namespace balldrop;
   m.doc() = "The balldrop engine; use the balldrop package, which wraps it.";
+  // A probe of this module's own compilation: a*b + c with each operation rounded on its
+  // own. With a = 1 + 2^-30, b = 1 - 2^-30 and c = -1 it is exactly 0, and -2^-60 where the
+  // compiler fused the two into one multiply-add (the tests ask).
+  m.def("multiply_add", [](double a, double b, double c) { return a * b + c; });
   m.def("check_params", [](const Params& p) { return refusal_of(check_params(params_of(p))); });
   m.def("check_run", [](const Params& p, double dt, double duration) {
     return refusal_of(check_run(params_of(p), grid_of(dt, duration)));
@@ -278,4 +282,5 @@ PYBIND11_MODULE(_core, m) {
   m.attr("early_time") = early_time;
   m.attr("grid_steps_max") = grid_steps_max;
   m.attr("exact_contacts_max") = exact_contacts_max;
+  m.attr("drag_length_max") = drag_length_max;
 }

@@ -72,8 +72,8 @@ RunTotals run_scheme(Scheme scheme, BounceTreatment treatment, const BallModel& 
     return totals;
   }
 
-  double work = 0.0;  // midpoint rule, up to this row
-  TraceBudget trace;  // as the trace computes it
+  double work = 0.0;    // midpoint rule, up to this row
+  TraceBudget trace;    // as the trace computes it
   bool rising = false;  // the row before showed the velocity upward after a contact
   SimState state = initial_state(model);
   simulate(state, model, steps + 1, [&](int ts, const SimState& s) {

@@ -22,7 +22,6 @@ namespace balldrop {
 namespace {
 
 using test_shell::Csv;
-using test_shell::fields;
 using test_shell::lines;
 using test_shell::number;
 using test_shell::read_csv;
@@ -330,16 +329,15 @@ TEST(SchemesTrajectory, LeapfrogRowsAreThePrograms) {
   ASSERT_EQ(run_shell(folder, quoted(SCHEMES_EXE) + " --scheme leapfrog --bounce mirror --dt 0.005")
                 .status,
             0);
-  const std::vector<std::string> file = lines(read_file(folder.work() + "/trajectory.csv"));
+  const Csv file = read_csv(read_file(folder.work() + "/trajectory.csv"));
   const BallModel model = make_ball_model();
   SimState state = initial_state(model);
-  ASSERT_EQ(file.size(), static_cast<std::size_t>(step_count) + 2);
-  ASSERT_EQ(fields(file[0])[1], "y");
-  ASSERT_EQ(fields(file[0])[2], "v");
+  // The program's rows, and one more: the state at 150 s.
+  ASSERT_EQ(file.rows, static_cast<std::size_t>(step_count) + 1);
   simulate(state, model, step_count, [&](int ts, const SimState& s) {
-    const std::vector<std::string> f = fields(file[ts + 1]);
-    ASSERT_EQ(number(f[1]), s.y) << "row " << ts;
-    ASSERT_EQ(number(f[2]), s.v_y) << "row " << ts;
+    const std::size_t n = static_cast<std::size_t>(ts);
+    ASSERT_EQ(number(file["y"][n]), s.y) << "row " << ts;
+    ASSERT_EQ(number(file["v"][n]), s.v_y) << "row " << ts;
   });
 }
 

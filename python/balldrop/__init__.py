@@ -62,7 +62,11 @@ def _raise(refusal) -> None:
                          f"{_core.exact_contacts_max} ground contacts in it; a shorter duration")
     lower = f"above {low!r}" if low_open else f"at least {low!r}"
     upper = f"below {high!r}" if high_open else f"at most {high!r}"
-    raise ValueError(f"{name} = {value!r} is not {what} {lower} and {upper}{unit}")
+    why = ""
+    if name == "c_w" and not low_open:
+        why = (" (below it, this ball in this air has a drag length v_term^2/|g| above "
+               f"{_core.drag_length_max!r} m, where the exact trajectory loses its accuracy)")
+    raise ValueError(f"{name} = {value!r} is not {what} {lower} and {upper}{unit}{why}")
 
 
 @dataclasses.dataclass(frozen=True)

@@ -68,6 +68,12 @@ def test_the_programs_run_is_every_bit_of_the_pinned_digest():
     assert whole == ["all", "%016x" % whole_digest(columns, run["bounced"])]
 
 
+def test_the_module_rounds_each_operation_on_its_own():
+    # (1 + 2^-30)(1 - 2^-30) = 1 - 2^-60 rounds to 1: a*b - 1 is 0 unless the module was
+    # compiled to fuse the product and the sum, which the run's doubles would then show.
+    assert balldrop._core.multiply_add(1 + 2.0**-30, 1 - 2.0**-30, -1.0) == 0.0
+
+
 def read_csv(path):
     """A CSV file by its header's names, every number through Python's correctly rounded
     float(): the exact doubles the shortest digits stand for."""
@@ -190,7 +196,7 @@ def dataclasses_error():
     (lambda: balldrop.Ball(g=9.81), ValueError, ["g = 9.81", "below 0.0 m/s^2"]),
     (lambda: balldrop.Ball(r=float("nan")), ValueError, ["r = nan"]),
     (lambda: balldrop.Ball(rho_air=float("inf")), ValueError, ["rho_air = inf"]),
-    (lambda: balldrop.Ball(c_w=1e-6), ValueError, ["c_w = 1e-06", "at least 0.000146"]),
+    (lambda: balldrop.Ball(c_w=1e-6), ValueError, ["c_w = 1e-06", "at least 0.000146", "drag length"]),
     (lambda: balldrop.Ball(h0="10"), TypeError, ["h0 must be a real number, not str"]),
     (lambda: balldrop.Ball(g=True), TypeError, ["g must be a real number, not bool"]),
     (lambda: balldrop.run(dt=0.0), ValueError, ["dt = 0.0", "a time step"]),
