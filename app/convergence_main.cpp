@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The balldrop-convergence program: arguments and environment are not read.
+// The balldrop-convergence program.
 #include "app/convergence.h"
 
-int main() { return balldrop::run_convergence(); }
+int main(int argc, char** argv) { return balldrop::run_convergence(argc, argv); }

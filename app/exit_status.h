@@ -3,6 +3,9 @@
 // one message on standard error and the status -1.
 #pragma once
 
+#include <cstring>
+#include <string>
+
 namespace balldrop {
 
 // A write to a closed pipe (balldrop | head -1) or past the file size limit (ulimit -f)
@@ -18,5 +21,28 @@ int report_open_failure();
 // file_written: 0 when that file and standard output were written whole, else -1 after
 // "Failed to write file!" and/or "Failed to write standard output!", in that order.
 int report_write_failures(bool file_written);
+
+// A user's text as a message echoes it: whole up to 40 characters, else its first 37 and
+// "...", so that a refusal stays one readable line.
+inline std::string shown(const char* text) {
+  const std::size_t n = std::strlen(text);
+  return n <= 40 ? std::string(text) : std::string(text, 37) + "...";
+}
+
+// The study programs say what failed, where and why: "PROGRAM: cannot create FILE:
+// CAUSE", "PROGRAM: cannot write FILE: CAUSE", "PROGRAM: cannot write standard output:
+// CAUSE", CAUSE the system's text for the error. Each returns the status to end with.
+
+// Flushes standard output, and keeps the cause of its failure for the report: call it
+// after each block of console text, before anything else can set errno.
+void flush_console();
+
+// The file could not be created (error: errno then); the console is reported too if it
+// failed before.
+int report_study_open_failure(const char* program, const char* file, int error);
+
+// The end of a study program's run: 0 when the file (unless file is null: none was
+// written) and standard output were written whole, else -1 after the messages.
+int report_study_end(const char* program, const char* file, bool file_written, int file_error);
 
 }  // namespace balldrop

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/exit_status.h"
 #include "sim/validation.h"
 
 namespace balldrop {
@@ -131,10 +132,13 @@ std::string schemes_usage() {
       "       balldrop-schemes --scheme NAME --bounce TREATMENT --dt DT [--until T]\n"
       "                        [--h0 H] [--g G] [--r R] [--rho-ball D] [--rho-air D]\n"
       "                        [--c-w C] [--out FILE]\n"
+      "       balldrop-schemes --help | --version\n"
       "\n"
       "Without options: the study. Each scheme and bounce treatment over halved time steps,\n"
       "150 s of the program's drop, against the exact trajectory: a table on standard\n"
-      "output, the same numbers in full precision in schemes.csv.\n"
+      "output, the same numbers in full precision in schemes.csv. The table abbreviates\n"
+      "some of the file's names: evals is evaluations, t_max t_err_y_max, trace_res_150\n"
+      "trace_residual_150, and each order the file's order_ column of the error before it.\n"
       "\n"
       "With options: one run of N = floor(T/dt) steps, a CSV row for each t = n*dt,\n"
       "n = 0 .. N, so that with T/dt whole the last row is the state at T, written in full\n"
@@ -170,8 +174,10 @@ std::string schemes_usage() {
   u += "                        and at least what gives the ball a drag length\n"
        "                        v_term^2/|g| of at most " +
        text_of(drag_length_max) + " m\n";
-  u += "  --out FILE          the file to write (default trajectory.csv)\n"
+  u += "  --out FILE          the file to write (default trajectory.csv); - for standard\n"
+       "                        output, the summary line then on standard error\n"
        "  --help              this text\n"
+       "  --version           the version\n"
        "Every number is decimal: an optional sign, digits with an optional point, an\n"
        "optional exponent (no hexadecimal, inf or nan, no space around it).\n"
        "\n"
@@ -205,6 +211,10 @@ bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
       o.task = SchemesOptions::Task::help;
       return true;
     }
+    if (std::strcmp(arg, "--version") == 0) {
+      o.task = SchemesOptions::Task::version;
+      return true;
+    }
     const char* eq = std::strchr(arg, '=');
     const std::string name = eq ? std::string(arg, eq) : std::string(arg);
     int which = -1;
@@ -214,8 +224,8 @@ bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
     if (which < 0) {
       std::string all;
       for (const OptionName& n : options) all += std::string(all.empty() ? "" : ", ") + n.name;
-      return refuse(message,
-                    "unknown option '" + name + "'; the options are " + all + " and --help");
+      return refuse(message, "unknown option '" + shown(name.c_str()) + "'; the options are " +
+                                 all + ", --help and --version");
     }
     if (values[which]) return refuse(message, name + " is given twice");
     if (eq) {
@@ -236,11 +246,11 @@ bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
   }
 
   if (!scheme_named(values[scheme], o.scheme)) {
-    return refuse(message, std::string("--scheme: unknown scheme '") + values[scheme] +
+    return refuse(message, std::string("--scheme: unknown scheme '") + shown(values[scheme]) +
                                "'; one of " + names_of(scheme_names));
   }
   if (!treatment_named(values[bounce], o.treatment)) {
-    return refuse(message, std::string("--bounce: unknown treatment '") + values[bounce] +
+    return refuse(message, std::string("--bounce: unknown treatment '") + shown(values[bounce]) +
                                "'; one of " + names_of(treatment_names));
   }
   if (!runs_with(o.scheme, o.treatment)) {
@@ -264,10 +274,11 @@ bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
   if (refusal.param != Param::none) {
     int k = 0;
     while (options[k].param != refusal.param) ++k;
-    const std::string until_text = values[until] ? values[until] : text_of(TimeGrid{}.duration);
-    return refuse(message, refusal_text(refusal, options[k].name,
-                                        values[k] ? values[k] : text_of(refusal.value).c_str(),
-                                        until_text.c_str()));
+    const std::string until_text =
+        values[until] ? shown(values[until]) : text_of(TimeGrid{}.duration);
+    const std::string text = values[k] ? shown(values[k]) : text_of(refusal.value);
+    return refuse(message,
+                  refusal_text(refusal, options[k].name, text.c_str(), until_text.c_str()));
   }
   o.steps = grid_step_count(o.grid);
   if (values[out]) {

@@ -11,16 +11,16 @@ namespace balldrop {
 
 // What the command line asks for.
 struct SchemesOptions {
-  enum class Task { study, trajectory, help } task;
+  enum class Task { study, trajectory, help, version } task;
   Scheme scheme;              // --scheme
   BounceTreatment treatment;  // --bounce
   BallParams params;          // --h0, --g, --r, --rho-ball, --rho-air, --c-w
   TimeGrid grid;              // --dt; --until (default 150 s)
   int steps;                  // the steps of the grid: its file has steps + 1 rows
-  std::string out;            // --out: trajectory.csv by default
+  std::string out;            // --out: trajectory.csv by default, "-" for standard output
 };
 
-// Reads argv[1 ..]: nothing (the study), --help, or --scheme NAME --bounce TREATMENT
+// Reads argv[1 ..]: nothing (the study), --help, --version, or --scheme NAME --bounce TREATMENT
 // --dt DT with the other options, each value after a space or an "=". Every number is
 // decimal: an optional sign, digits with an optional point, an optional exponent. Returns
 // false for anything else, with message the line to print on standard error.

@@ -2,6 +2,7 @@
 // The balldrop-schemes program: the study's table and file, or one run's trajectory file.
 #include "app/schemes_program.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -21,6 +22,8 @@ namespace balldrop {
 namespace {
 
 using Row = SchemeRow;
+
+constexpr char program[] = "balldrop-schemes";
 
 // The file's columns and the table's, which abbreviates some names.
 const StudyColumn<Row> columns[] = {
@@ -93,12 +96,14 @@ int write_study() {
   for (const auto& line : budget) {
     put_line(std::cout, buf, format_budget_line(buf, line.label, line.v));
   }
-  std::cout.flush();
-  return write_study_file("schemes.csv", columns, rows, schemes_rows);
+  flush_console();
+  return write_study_file(program, "schemes.csv", columns, rows, schemes_rows);
 }
 
-// The summary of a run: what was run, what was written, and the model's derived values.
-void put_summary(const SchemesOptions& o, const BallModel& model, long evaluations) {
+// The summary of a run on out: what was run, what was written, and the model's derived
+// values.
+void put_summary(std::ostream& out, const SchemesOptions& o, const BallModel& model,
+                 long evaluations) {
   char buf[study_line_max];
   char* const last = buf + study_line_max;
   char* p = put_text(buf, scheme_name(o.scheme));
@@ -108,8 +113,8 @@ void put_summary(const SchemesOptions& o, const BallModel& model, long evaluatio
   p = put_text(p, " s: ");
   p = format_number(p, last, o.steps + 1);
   p = put_text(p, " rows, ");
-  put_line(std::cout, buf, p);
-  std::cout << evaluations << " evaluations, in " << o.out;
+  put_line(out, buf, p);
+  out << evaluations << " evaluations, in " << (o.out == "-" ? "standard output" : o.out);
   const struct {
     const char* label;
     double v;
@@ -123,8 +128,26 @@ void put_summary(const SchemesOptions& o, const BallModel& model, long evaluatio
     p = put_text(format_number(put_text(p, d.label), last, d.v), d.unit);
   }
   *p++ = '\n';
-  put_line(std::cout, buf, p);
-  std::cout.flush();
+  put_line(out, buf, p);
+}
+
+// The rows of the run into out; returns what the run added up.
+RunTotals put_trajectory(std::ostream& out, const SchemesOptions& o, const BallModel& model,
+                         const ExactTrajectory& exact) {
+  static const char header[] = "t,y,v,y_exact,v_exact,residual\n";
+  out.write(header, sizeof header - 1);
+  char buf[study_line_max];
+  return run_scheme(o.scheme, o.treatment, model, o.steps, [&](int, const SchemeSample& s) {
+    const double values[] = {s.t,       s.y, s.v, exact_at(exact, s.t).y, exact_at(exact, s.t_v).v,
+                             s.residual};
+    char* p = buf;
+    for (double v : values) {
+      p = put_shortest(p, buf + study_line_max, v);
+      *p++ = ',';
+    }
+    p[-1] = '\n';
+    put_line(out, buf, p);
+  });
 }
 
 int write_trajectory(const SchemesOptions& o) {
@@ -133,26 +156,23 @@ int write_trajectory(const SchemesOptions& o) {
   std::vector<ExactBounce> bounces(static_cast<std::size_t>(exact_contacts(model, model.duration)));
   const ExactTrajectory exact =
       exact_trajectory(model, model.duration, bounces.data(), static_cast<int>(bounces.size()));
+  if (o.out == "-") {
+    // The file is standard output; what was written is said on standard error, after it.
+    const RunTotals totals = put_trajectory(std::cout, o, model, exact);
+    flush_console();
+    if (std::cout) put_summary(std::cerr, o, model, totals.evaluations);
+    return report_study_end(program, nullptr, true, 0);
+  }
+  errno = 0;
   std::ofstream out(o.out);
-  if (!out) return report_open_failure();
-  static const char header[] = "t,y,v,y_exact,v_exact,residual\n";
-  out.write(header, sizeof header - 1);
-  char buf[study_line_max];
-  const RunTotals totals =
-      run_scheme(o.scheme, o.treatment, model, o.steps, [&](int, const SchemeSample& s) {
-        const double values[] = {
-            s.t, s.y, s.v, exact_at(exact, s.t).y, exact_at(exact, s.t_v).v, s.residual};
-        char* p = buf;
-        for (double v : values) {
-          p = put_shortest(p, buf + study_line_max, v);
-          *p++ = ',';
-        }
-        p[-1] = '\n';
-        put_line(out, buf, p);
-      });
+  if (!out) return report_study_open_failure(program, shown(o.out.c_str()).c_str(), errno);
+  const RunTotals totals = put_trajectory(out, o, model, exact);
+  int error = out ? 0 : errno;
   out.close();
-  put_summary(o, model, totals.evaluations);
-  return report_write_failures(!out.fail());
+  if (error == 0 && out.fail()) error = errno;
+  // Only a file written whole is announced.
+  if (!out.fail()) put_summary(std::cout, o, model, totals.evaluations);
+  return report_study_end(program, shown(o.out.c_str()).c_str(), !out.fail(), error);
 }
 
 }  // namespace
@@ -167,8 +187,11 @@ int run_schemes(int argc, const char* const* argv) {
   }
   switch (options.task) {
     case SchemesOptions::Task::help:
-      std::cout << schemes_usage() << std::flush;
-      return report_write_failures(true);
+      std::cout << schemes_usage();
+      return report_study_end(program, nullptr, true, 0);
+    case SchemesOptions::Task::version:
+      std::cout << program << ' ' << BALLDROP_VERSION << '\n';
+      return report_study_end(program, nullptr, true, 0);
     case SchemesOptions::Task::trajectory:
       return write_trajectory(options);
     case SchemesOptions::Task::study:

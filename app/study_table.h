@@ -3,6 +3,7 @@
 // on the console and its file in full precision.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
@@ -109,16 +110,20 @@ void put_study_file(std::ostream& out, const StudyColumn<Row> (&columns)[C], con
 }
 
 // The study's file name in the working folder, written as put_study_file does; returns
-// the exit status as the programs end (app/exit_status.h): 0, or -1 after the message of
-// a file that cannot be created or written, or of a console that could not be written.
+// the exit status as the study programs end (app/exit_status.h): 0, or -1 after the
+// message of a file that cannot be created or written, or of a console that could not be
+// written, each naming program, file and cause.
 template <typename Row, std::size_t C>
-int write_study_file(const char* name, const StudyColumn<Row> (&columns)[C], const Row* rows,
-                     std::size_t count) {
+int write_study_file(const char* program, const char* name, const StudyColumn<Row> (&columns)[C],
+                     const Row* rows, std::size_t count) {
+  errno = 0;
   std::ofstream out(name);
-  if (!out) return report_open_failure();
+  if (!out) return report_study_open_failure(program, name, errno);
   put_study_file(out, columns, rows, count);
+  int error = out ? 0 : errno;  // a write that failed when the buffer filled
   out.close();
-  return report_write_failures(!out.fail());
+  if (error == 0 && out.fail()) error = errno;
+  return report_study_end(program, name, !out.fail(), error);
 }
 
 }  // namespace balldrop

@@ -138,12 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "--scheme is given twice"},
         BadCommandLine{"UnknownOption", "--scheme rk4 --bounce events --dt 0.1 --verbose",
                        "unknown option '--verbose'; the options are --scheme, --bounce, --dt, "
-                       "--until, --h0, --g, --r, --rho-ball, --rho-air, --c-w, --out and "
-                       "--help"},
+                       "--until, --h0, --g, --r, --rho-ball, --rho-air, --c-w, --out, --help "
+                       "and --version"},
         BadCommandLine{"Argument", "study",
                        "unknown option 'study'; the options are --scheme, --bounce, --dt, "
-                       "--until, --h0, --g, --r, --rho-ball, --rho-air, --c-w, --out and "
-                       "--help"}),
+                       "--until, --h0, --g, --r, --rho-ball, --rho-air, --c-w, --out, --help "
+                       "and --version"}),
     [](const ::testing::TestParamInfo<BadCommandLine>& info) { return info.param.name; });
 
 TEST(SchemesProgram, HelpExplainsEveryOptionAndColumn) {
@@ -477,9 +477,14 @@ TEST_P(StudyWrite, FailureIsReportedAsTheProgramDoes) {
   }
 }
 
-const char* const open_failed = "Failed to open file!\n";
-const char* const file_failed = "Failed to write file!\n";
-const char* const console_failed = "Failed to write standard output!\n";
+// The messages name the program, the file and the cause, the system's text for errno:
+// EISDIR for a folder in the file's place, ENOSPC for /dev/full, EPIPE for a pipe whose
+// reader has gone.
+#define CONVERGENCE_SAYS "balldrop-convergence: "
+#define SCHEMES_SAYS "balldrop-schemes: "
+#define FOLDER ": Is a directory\n"
+#define FULL ": No space left on device\n"
+#define PIPE_GONE ": Broken pipe\n"
 // A pipe whose reader has gone before the first line.
 #define CLOSED_PIPE "mkfifo pipe; { exec 4<pipe; exec 4<&-; } & exec 3>pipe; wait; rm pipe; "
 
@@ -487,36 +492,125 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StudyWrite,
     ::testing::Values(
         StudyFailure{"ConvergenceFolder", CONVERGENCE_EXE,
-                     "mkdir convergence.csv && EXE >../table.txt", open_failed, true},
+                     "mkdir convergence.csv && EXE >../table.txt",
+                     CONVERGENCE_SAYS "cannot create convergence.csv" FOLDER, true},
         StudyFailure{"ConvergenceFullDisk", CONVERGENCE_EXE,
-                     "ln -s /dev/full convergence.csv && EXE >../table.txt", file_failed, true},
-        StudyFailure{"ConvergenceFullConsole", CONVERGENCE_EXE, "EXE >/dev/full", console_failed,
-                     false},
+                     "ln -s /dev/full convergence.csv && EXE >../table.txt",
+                     CONVERGENCE_SAYS "cannot write convergence.csv" FULL, true},
+        StudyFailure{"ConvergenceFullConsole", CONVERGENCE_EXE, "EXE >/dev/full",
+                     CONVERGENCE_SAYS "cannot write standard output" FULL, false},
         StudyFailure{"ConvergenceClosedPipe", CONVERGENCE_EXE, CLOSED_PIPE "EXE >&3",
-                     console_failed, false},
+                     CONVERGENCE_SAYS "cannot write standard output" PIPE_GONE, false},
         StudyFailure{"SchemesFolder", SCHEMES_EXE, "mkdir schemes.csv && EXE >../table.txt",
-                     open_failed, true},
+                     SCHEMES_SAYS "cannot create schemes.csv" FOLDER, true},
         // The table was lost too: both are said.
         StudyFailure{"ConvergenceFolderAndFullConsole", CONVERGENCE_EXE,
                      "mkdir convergence.csv && EXE >/dev/full",
-                     "Failed to open file!\nFailed to write standard output!\n", false},
-        StudyFailure{"SchemesFullDisk", SCHEMES_EXE,
-                     "ln -s /dev/full schemes.csv && EXE >../table.txt", file_failed, true},
-        StudyFailure{"SchemesFullConsole", SCHEMES_EXE, "EXE >/dev/full", console_failed, false},
-        StudyFailure{"SchemesClosedPipe", SCHEMES_EXE, CLOSED_PIPE "EXE >&3", console_failed,
+                     CONVERGENCE_SAYS "cannot create convergence.csv" FOLDER CONVERGENCE_SAYS
+                                      "cannot write standard output" FULL,
                      false},
+        StudyFailure{"SchemesFullDisk", SCHEMES_EXE,
+                     "ln -s /dev/full schemes.csv && EXE >../table.txt",
+                     SCHEMES_SAYS "cannot write schemes.csv" FULL, true},
+        StudyFailure{"SchemesFullConsole", SCHEMES_EXE, "EXE >/dev/full",
+                     SCHEMES_SAYS "cannot write standard output" FULL, false},
+        StudyFailure{"SchemesClosedPipe", SCHEMES_EXE, CLOSED_PIPE "EXE >&3",
+                     SCHEMES_SAYS "cannot write standard output" PIPE_GONE, false},
         StudyFailure{"TrajectoryFolder", SCHEMES_EXE,
                      "mkdir trajectory.csv && EXE --scheme rk4 --bounce events --dt 0.1",
-                     open_failed, false},
+                     SCHEMES_SAYS "cannot create trajectory.csv" FOLDER, false},
+        // A file that could not be written whole is not announced.
         StudyFailure{"TrajectoryFullDisk", SCHEMES_EXE,
                      "ln -s /dev/full t.csv && EXE --scheme rk4 --bounce events --dt 0.1 --out "
                      "t.csv",
-                     file_failed, false},
+                     SCHEMES_SAYS "cannot write t.csv" FULL, false},
         StudyFailure{"TrajectoryFullConsole", SCHEMES_EXE,
-                     "EXE --scheme rk4 --bounce events --dt 0.1 >/dev/full", console_failed, false},
-        StudyFailure{"HelpClosedPipe", SCHEMES_EXE, CLOSED_PIPE "EXE --help >&3", console_failed,
-                     false}),
+                     "EXE --scheme rk4 --bounce events --dt 0.1 >/dev/full",
+                     SCHEMES_SAYS "cannot write standard output" FULL, false},
+        StudyFailure{"TrajectoryToAFullConsole", SCHEMES_EXE,
+                     "EXE --scheme rk4 --bounce events --dt 0.1 --out - >/dev/full",
+                     SCHEMES_SAYS "cannot write standard output" FULL, false},
+        StudyFailure{"HelpClosedPipe", SCHEMES_EXE, CLOSED_PIPE "EXE --help >&3",
+                     SCHEMES_SAYS "cannot write standard output" PIPE_GONE, false}),
     [](const ::testing::TestParamInfo<StudyFailure>& info) { return info.param.name; });
+
+TEST(StudyWrite, AFileNotWrittenWholeIsNotAnnounced) {
+  const TempFolder folder;
+  const auto o = run_shell(folder, "ln -s /dev/full t.csv && " + quoted(SCHEMES_EXE) +
+                                       " --scheme rk4 --bounce events --dt 0.1 --out t.csv");
+  EXPECT_EQ(o.status, 255);
+  EXPECT_EQ(o.out, "");
+}
+
+// The command lines that run nothing: the usage, the version, and what they refuse.
+struct NothingRun {
+  const char* name;
+  const char* exe;
+  const char* args;
+  int status;
+  const char* out_starts;  // standard output starts with this
+  const char* err;         // standard error, whole
+};
+
+void PrintTo(const NothingRun& c, std::ostream* os) { *os << c.name; }
+
+class RunsNothing : public ::testing::TestWithParam<NothingRun> {};
+
+TEST_P(RunsNothing, AndWritesNoFile) {
+  const NothingRun& c = GetParam();
+  const TempFolder folder;
+  const auto o = run_shell(folder, quoted(c.exe) + " " + c.args);
+  EXPECT_EQ(o.status, c.status);
+  EXPECT_EQ(o.out.substr(0, std::string(c.out_starts).size()), c.out_starts) << o.out;
+  EXPECT_EQ(o.err, c.err);
+  EXPECT_EQ(run_shell(folder, "ls -A").out, "") << "files written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunsNothing,
+    ::testing::Values(
+        NothingRun{"ConvergenceHelp", CONVERGENCE_EXE, "--help", 0,
+                   "Usage: balldrop-convergence [--help | --version]\n", ""},
+        NothingRun{"ConvergenceShortHelp", CONVERGENCE_EXE, "-h", 0, "Usage: balldrop-convergence",
+                   ""},
+        NothingRun{"ConvergenceVersion", CONVERGENCE_EXE, "--version", 0,
+                   "balldrop-convergence " BALLDROP_VERSION "\n", ""},
+        NothingRun{"ConvergenceUnknown", CONVERGENCE_EXE, "--dt 0.1", 2, "",
+                   "balldrop-convergence: one option at most; the options are --help and "
+                   "--version\n"},
+        NothingRun{"ConvergenceArgument", CONVERGENCE_EXE, "study", 2, "",
+                   "balldrop-convergence: unknown option 'study'; the options are --help and "
+                   "--version\n"},
+        NothingRun{"SchemesVersion", SCHEMES_EXE, "--version", 0,
+                   "balldrop-schemes " BALLDROP_VERSION "\n", ""},
+        NothingRun{"SchemesShortHelp", SCHEMES_EXE, "-h", 0, "Usage: balldrop-schemes\n", ""},
+        // A long value comes back cut to 40 characters.
+        NothingRun{"LongValue", SCHEMES_EXE,
+                   "--scheme rk4 --bounce events --dt "
+                   "0.000000000000000000000000000000000000000000000000000000000000000000001",
+                   2, "",
+                   "balldrop-schemes: --dt: 0.00000000000000000000000000000000000... s makes "
+                   "too many steps; at most 10000000\n"},
+        // An "=" inside a value belongs to the value.
+        NothingRun{"EqualsInAValue", SCHEMES_EXE,
+                   "--scheme rk4 --bounce events --dt 0.1 --until=1=2", 2, "",
+                   "balldrop-schemes: --until: '1=2' is not a decimal number\n"}),
+    [](const ::testing::TestParamInfo<NothingRun>& info) { return info.param.name; });
+
+TEST(SchemesTrajectory, GoesToStandardOutputWithOutDash) {
+  // The same bytes as the file, and the summary on standard error after them.
+  const TempFolder folder;
+  const std::string run = quoted(SCHEMES_EXE) + " --scheme kdk_implicit --bounce events --dt 0.5";
+  const auto to_file = run_shell(folder, run + " --out f.csv");
+  ASSERT_EQ(to_file.status, 0);
+  const auto to_stdout = run_shell(folder, run + " --out -");
+  ASSERT_EQ(to_stdout.status, 0) << to_stdout.err;
+  EXPECT_EQ(to_stdout.out, read_file(folder.work() + "/f.csv"));
+  EXPECT_EQ(
+      to_stdout.err,
+      std::string(to_file.out).replace(to_file.out.find("in f.csv"), 8, "in standard output"));
+  EXPECT_EQ(run_shell(folder, "ls -A").out, "f.csv\n");
+}
 
 TEST(StudyFiles, ReplaceAStaleLongerFile) {
   // 1 MB of stale text, longer than either file: nothing of it may remain.
