@@ -11,6 +11,7 @@
 #include "app/exit_status.h"
 #include "app/format_number.h"
 #include "app/schemes_options.h"
+#include "app/study_file.h"
 #include "app/study_table.h"
 #include "sim/ball_model.h"
 #include "sim/exact_trajectory.h"
@@ -163,16 +164,15 @@ int write_trajectory(const SchemesOptions& o) {
     if (std::cout) put_summary(std::cerr, o, model, totals.evaluations);
     return report_study_end(program, nullptr, true, 0);
   }
-  errno = 0;
-  std::ofstream out(o.out);
-  if (!out) return report_study_open_failure(program, shown(o.out.c_str()).c_str(), errno);
-  const RunTotals totals = put_trajectory(out, o, model, exact);
-  int error = out ? 0 : errno;
-  out.close();
-  if (error == 0 && out.fail()) error = errno;
+  StudyFile file(o.out);
+  if (file.open_error() != 0 || !file.stream()) {
+    return report_study_open_failure(program, shown(o.out.c_str()).c_str(), file.open_error());
+  }
+  const RunTotals totals = put_trajectory(file.stream(), o, model, exact);
+  const int error = file.finish();
   // Only a file written whole is announced.
-  if (!out.fail()) put_summary(std::cout, o, model, totals.evaluations);
-  return report_study_end(program, shown(o.out.c_str()).c_str(), !out.fail(), error);
+  if (error == 0) put_summary(std::cout, o, model, totals.evaluations);
+  return report_study_end(program, shown(o.out.c_str()).c_str(), error == 0, error);
 }
 
 }  // namespace

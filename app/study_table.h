@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "app/exit_status.h"
+#include "app/study_file.h"
 #include "app/text_line.h"
 
 namespace balldrop {
@@ -109,21 +110,21 @@ void put_study_file(std::ostream& out, const StudyColumn<Row> (&columns)[C], con
   }
 }
 
-// The study's file name in the working folder, written as put_study_file does; returns
+// The study's file name in the working folder, written as put_study_file does and put in
+// place only when whole (app/study_file.h); returns
 // the exit status as the study programs end (app/exit_status.h): 0, or -1 after the
 // message of a file that cannot be created or written, or of a console that could not be
 // written, each naming program, file and cause.
 template <typename Row, std::size_t C>
 int write_study_file(const char* program, const char* name, const StudyColumn<Row> (&columns)[C],
                      const Row* rows, std::size_t count) {
-  errno = 0;
-  std::ofstream out(name);
-  if (!out) return report_study_open_failure(program, name, errno);
-  put_study_file(out, columns, rows, count);
-  int error = out ? 0 : errno;  // a write that failed when the buffer filled
-  out.close();
-  if (error == 0 && out.fail()) error = errno;
-  return report_study_end(program, name, !out.fail(), error);
+  StudyFile file(name);
+  if (file.open_error() != 0 || !file.stream()) {
+    return report_study_open_failure(program, name, file.open_error());
+  }
+  put_study_file(file.stream(), columns, rows, count);
+  const int error = file.finish();
+  return report_study_end(program, name, error == 0, error);
 }
 
 }  // namespace balldrop

@@ -612,6 +612,92 @@ TEST(SchemesTrajectory, GoesToStandardOutputWithOutDash) {
   EXPECT_EQ(run_shell(folder, "ls -A").out, "f.csv\n");
 }
 
+// The old file survives a failed run. Each case writes old text into the file first, then
+// runs the program in the shell text given (RUN its command line), and checks the files.
+struct KeepCase {
+  const char* name;
+  const char* file;
+  const char* run;   // with RUN for the program and its arguments
+  const char* args;  // the program's arguments
+  int status;
+  bool replaced;        // the file holds the new output (else still the old text)
+  const char* listing;  // ls -A afterwards: no temporary left behind
+};
+
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
+
+class KeepsTheLastGoodFile : public ::testing::TestWithParam<KeepCase> {};
+
+TEST_P(KeepsTheLastGoodFile, UnlessTheNewOneIsWhole) {
+  const KeepCase& c = GetParam();
+  const TempFolder folder;
+  std::string run = c.run;
+  run.replace(run.find("RUN"), 3, quoted(SCHEMES_EXE) + " " + c.args);
+  const auto o = run_shell(folder, std::string("printf 'old\\n' > ") + c.file + " && " + run);
+  EXPECT_EQ(o.status, c.status) << o.err;
+  const std::string content = read_file(folder.work() + "/" + c.file);
+  if (c.replaced) {
+    EXPECT_NE(content, "old\n");
+    EXPECT_GT(content.size(), 1000u);
+  } else {
+    EXPECT_EQ(content, "old\n");
+  }
+  EXPECT_EQ(run_shell(folder, "ls -A").out, c.listing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeepsTheLastGoodFile,
+    ::testing::Values(
+        // The study cut by the file size limit (4 KiB of its 9.4 KB): the old file stays.
+        KeepCase{"StudyUnderAFileSizeLimit", "schemes.csv", "(ulimit -f 4; RUN >/dev/null)", "",
+                 255, false, "schemes.csv\n"},
+        KeepCase{"RunUnderAFileSizeLimit", "trajectory.csv", "(ulimit -f 4; RUN)",
+                 "--scheme rk4 --bounce events --dt 0.1", 255, false, "trajectory.csv\n"},
+        // A whole run replaces it.
+        KeepCase{"StudyWhole", "schemes.csv", "RUN >/dev/null", "", 0, true, "schemes.csv\n"},
+        KeepCase{"RunWhole", "r.csv", "RUN >/dev/null",
+                 "--scheme rk4 --bounce events --dt 0.1 --out r.csv", 0, true, "r.csv\n"}),
+    [](const ::testing::TestParamInfo<KeepCase>& info) { return info.param.name; });
+
+TEST(StudyFiles, KeepTheReplacedFilesModeAndWriteThroughALink) {
+  const TempFolder folder;
+  const auto o = run_shell(folder,
+                           "printf 'old\\n' > real.csv && chmod 640 real.csv && "
+                           "ln -s real.csv schemes.csv && " +
+                               quoted(SCHEMES_EXE) +
+                               " >/dev/null && stat -c '%a %F' real.csv schemes.csv && "
+                               "umask 022 && " +
+                               quoted(SCHEMES_EXE) +
+                               " --scheme euler --bounce mirror --dt 1 --out new.csv >/dev/null "
+                               "&& stat -c '%a' new.csv && ls -A");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, "640 regular file\n777 symbolic link\n644\nnew.csv\nreal.csv\nschemes.csv\n");
+  EXPECT_GT(read_file(folder.work() + "/real.csv").size(), 1000u);
+}
+
+// As a user who may not write the file or the folder (root may write either: the cases
+// run as nobody then): a folder that takes no new file has the file written in place; a
+// file the user may not write is refused, not replaced behind their back.
+TEST(StudyFiles, WriteInPlaceInAReadOnlyFolderAndRefuseAReadOnlyFile) {
+  const TempFolder folder;
+  const std::string as_user =
+      "as_user() { if [ \"$(id -u)\" = 0 ]; then setpriv --reuid=65534 --regid=65534 "
+      "--clear-groups \"$@\"; else \"$@\"; fi; }; ";
+  const auto o = run_shell(
+      folder, as_user +
+                  "chmod 755 .. && mkdir ro rw && printf 'old\\n' > ro/schemes.csv && "
+                  "chmod 666 ro/schemes.csv && chmod 555 ro && printf 'old\\n' > "
+                  "rw/schemes.csv && chmod 444 rw/schemes.csv && chmod 777 rw && "
+                  "(cd ro && as_user " +
+                  quoted(SCHEMES_EXE) +
+                  " >/dev/null; echo \"ro $?\"; ls -A) && (cd rw && as_user " +
+                  quoted(SCHEMES_EXE) + " >/dev/null; echo \"rw $?\"; cat schemes.csv; ls -A)");
+  EXPECT_EQ(o.out, "ro 0\nschemes.csv\nrw 255\nold\nschemes.csv\n") << o.err;
+  EXPECT_EQ(o.err, "balldrop-schemes: cannot create schemes.csv: Permission denied\n");
+  EXPECT_GT(read_file(folder.work() + "/ro/schemes.csv").size(), 1000u);
+  run_shell(folder, "chmod 755 ro");  // so that the folder can be removed
+}
+
 TEST(StudyFiles, ReplaceAStaleLongerFile) {
   // 1 MB of stale text, longer than either file: nothing of it may remain.
   const struct {
