@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -697,6 +698,87 @@ TEST(StudyFiles, WriteInPlaceInAReadOnlyFolderAndRefuseAReadOnlyFile) {
   EXPECT_GT(read_file(folder.work() + "/ro/schemes.csv").size(), 1000u);
   run_shell(folder, "chmod 755 ro");  // so that the folder can be removed
 }
+
+// The significant digits of a number's text: its mantissa's digits without the zeros
+// that lead or trail ("0.00025" and "2.5e-4" both have 2, "30000" has 1).
+int significant_digits(const std::string& text) {
+  std::string digits;
+  for (char c : text.substr(0, text.find_first_of("eE"))) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return 1;  // zero
+  return static_cast<int>(digits.find_last_not_of('0') - first + 1);
+}
+
+// The fewest significant digits that read back as v, by printf's %.*g.
+int fewest_digits(double v) {
+  for (int p = 1; p < 17; ++p) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.*g", p, v);
+    if (std::strtod(buf, nullptr) == v) return p;
+  }
+  return 17;
+}
+
+TEST(StudyFiles, EveryNumberIsTheShortestTextOfItsDouble) {
+  // Checked against printf, not the programs' own to_chars: each field reads back whole
+  // and has no more significant digits than the fewest that read back as its double.
+  const TempFolder folder;
+  ASSERT_EQ(run_shell(folder, quoted(SCHEMES_EXE) + " >/dev/null && " + quoted(SCHEMES_EXE) +
+                                  " --scheme rk4 --bounce events --dt 0.7 >/dev/null && " +
+                                  quoted(CONVERGENCE_EXE) + " >/dev/null")
+                .status,
+            0);
+  for (const char* name : {"schemes.csv", "trajectory.csv", "convergence.csv"}) {
+    const Csv file = read_csv(read_file(folder.work() + "/" + name));
+    int checked = 0;
+    for (const auto& [column, fields] : file.columns) {
+      for (const std::string& f : fields) {
+        if (f == "nan" || column == "scheme" || column == "bounce") continue;
+        const double v = number(f);
+        ASSERT_FALSE(std::isnan(v)) << name << " " << column << ": '" << f << "'";
+        EXPECT_EQ(significant_digits(f), fewest_digits(v)) << name << " " << column << ": " << f;
+        ++checked;
+      }
+    }
+    EXPECT_GT(checked, 50) << name;
+  }
+}
+
+// Both programs' usage, whole, as pinned: the usage is built from the names and ranges of
+// sim/, and a change there shows here.
+TEST(StudyPrograms, HelpIsThePinnedText) {
+  const struct {
+    const char* exe;
+    const char* pin;
+  } programs[] = {{SCHEMES_EXE, "/schemes_help.txt"}, {CONVERGENCE_EXE, "/convergence_help.txt"}};
+  for (const auto& p : programs) {
+    const TempFolder folder;
+    const auto o = run_shell(folder, quoted(p.exe) + " --help");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, read_file(std::string(REFERENCE_SOURCE) + p.pin)) << p.exe;
+  }
+}
+
+#ifdef STUDY_TABLES_PINNED
+// A few one-run files, every column at full precision, against their pinned SHA-256
+// (the exact trajectory's columns take their last digits from the C library: pinned on
+// x86-64 with glibc).
+TEST(StudyFiles, OneRunFilesAreThePinnedOnes) {
+  std::istringstream pins(read_file(std::string(STUDY_TABLES_PINNED) + "/runs.txt"));
+  int runs = 0;
+  for (std::string line; std::getline(pins, line);) {
+    const std::string digest = line.substr(0, 64), args = line.substr(66);
+    const TempFolder folder;
+    const auto o =
+        run_shell(folder, quoted(SCHEMES_EXE) + " " + args + " --out - 2>/dev/null | sha256sum");
+    EXPECT_EQ(o.out.substr(0, 64), digest) << args;
+    ++runs;
+  }
+  EXPECT_EQ(runs, 4);
+}
+#endif
 
 TEST(StudyFiles, ReplaceAStaleLongerFile) {
   // 1 MB of stale text, longer than either file: nothing of it may remain.

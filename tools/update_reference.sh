@@ -12,6 +12,9 @@
 #   convergence_table.txt   balldrop-convergence's table
 #   schemes_table.txt       balldrop-schemes' table
 #   trace_figures.txt       the trace's figures that the documents quote
+#   runs.txt                the SHA-256 of a few of balldrop-schemes' one-run files, each
+#                           beside its command line
+#   schemes_help.txt, convergence_help.txt   both study programs' --help, whole
 # and prints the digest lines that the README quotes, with LF and with CR LF line
 # endings. The archive is the same bytes for anyone who makes it from the same output
 # with the same tar and xz: names in a fixed order, owner and group 0, modes 0644, one
@@ -47,6 +50,19 @@ tar --create --file=- --directory="$work/out" --format=gnu --sort=name \
 "$build/tests/balldrop_trace_figures" >"$work/pins/trace_figures.txt"
 (cd "$work/out" && "$build/balldrop-convergence") >"$work/pins/convergence_table.txt"
 (cd "$work/out" && "$build/balldrop-schemes") >"$work/pins/schemes_table.txt"
+"$build/balldrop-schemes" --help >"$work/pins/schemes_help.txt"
+"$build/balldrop-convergence" --help >"$work/pins/convergence_help.txt"
+# Located events at a coarse step, a whole-step run with the contact, leapfrog at another
+# step than the program's, and another ball: every column at full precision.
+runs=("--scheme rk4 --bounce events --dt 0.7"
+  "--scheme kdk_implicit --bounce contact --dt 0.02"
+  "--scheme leapfrog --bounce mirror --dt 0.0125"
+  "--scheme euler --bounce events --dt 0.01 --h0 10 --r 0.02 --rho-ball 84 --until 60")
+for run in "${runs[@]}"; do
+  # shellcheck disable=SC2086 # each run is its words
+  digest=$("$build/balldrop-schemes" $run --out - 2>/dev/null | sha256sum | cut -d' ' -f1)
+  echo "$digest  $run"
+done >"$work/pins/runs.txt"
 
 for pin in "$work"/pins/*; do
   chmod 0644 "$pin"
