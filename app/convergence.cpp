@@ -34,7 +34,9 @@ const StudyColumn<Row> columns[] = {
      [](const Row& r) { return number_cell(r.order_err_y_max); }},
     {"err_nodrag_40", "err_nodrag_40", 15, TableField::digits,
      [](const Row& r) { return number_cell(r.err_nodrag_40); }},
-    {"order_err_nodrag_40", "order", 8, TableField::order,
+    // The twin's error is the rounding of its additions alone, whatever dt: its "order"
+    // is noise, and the table says so.
+    {"order_err_nodrag_40", "order", 8, TableField::noise,
      [](const Row& r) { return number_cell(r.order_err_nodrag_40); }},
     {"residual_40", "residual_40", 14, TableField::digits,
      [](const Row& r) { return number_cell(r.residual_40); }},

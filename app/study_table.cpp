@@ -24,6 +24,8 @@ char* put_table_field(char* p, double v, TableField kind, int width) {
     end = std::to_chars(field, field + sizeof field, v).ptr;
   } else if (kind == TableField::count) {
     end = std::to_chars(field, field + sizeof field, std::llround(v)).ptr;
+  } else if (kind == TableField::noise) {
+    end = put_text(field, "noise");
   } else if (kind == TableField::order) {
     end = std::to_chars(field, field + sizeof field, v, std::chars_format::fixed, 3).ptr;
   } else {

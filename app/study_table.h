@@ -30,6 +30,7 @@ enum class TableField {
   count,   // a whole number
   digits,  // 6 significant digits, as the trace
   order,   // three decimals
+  noise,   // "noise": an order of what is rounding alone (the file keeps the number)
 };
 
 // One cell of a row: a text, or else a number.
