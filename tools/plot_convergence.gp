@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Plots balldrop-convergence's study: each error against the time step on log-log axes,
-# with reference slopes 1 and 2 through the coarsest run's drag error. A first-order
+# with reference slopes 1 and 2 a third below the coarsest run's drag error. A first-order
 # error falls along slope 1 as dt is halved; the drag-free twin's is rounding only.
 #   gnuplot -c tools/plot_convergence.gp [STUDY] [OUT]   (defaults convergence.csv and convergence.png)
 
@@ -53,16 +53,18 @@ set xrange [S_min_x / 1.5 : S_max_x * 1.5]
 # A logarithmic axis has no place for 0: an error that is exactly 0 is left out.
 pos(v) = (abs(v) > 0) ? abs(v) : NaN
 
-plot STUDY using "dt":(pos(column("err_y_40"))) with linespoints lw 2 pt 7 \
+# The reference slopes first, beneath the data, a third below the coarsest run's error so
+# that they run beside its line rather than on it.
+plot e0 / 3 * (x / dt0) with lines lw 3 lc rgb "#bbbbbb" dt 1 title "slope 1 (a third below)", \
+     e0 / 3 * (x / dt0)**2 with lines lw 3 lc rgb "#bbbbbb" dt 2 title "slope 2 (a third below)", \
+     STUDY using "dt":(pos(column("err_y_40"))) with linespoints lw 2 pt 7 \
        title "drag ball: y - y_exact at 40 s", \
      "" using "dt":(pos(column("err_y_max"))) with linespoints lw 2 pt 5 \
        title "drag ball: largest before contact", \
      "" using "dt":(pos(column("residual_40"))) with linespoints lw 2 pt 9 \
        title "energy-budget residual at 40 s", \
      "" using "dt":(pos(column("err_nodrag_40"))) with linespoints lw 2 pt 13 \
-       title "twin: y_nodrag - closed form at 40 s", \
-     e0 * (x / dt0) with lines lw 3 lc rgb "#999999" dt 1 title "slope 1", \
-     e0 * (x / dt0)**2 with lines lw 3 lc rgb "#999999" dt 2 title "slope 2"
+       title "twin: y_nodrag - closed form at 40 s"
 
 set output
 print sprintf("wrote %s", OUT)

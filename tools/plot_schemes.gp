@@ -85,7 +85,12 @@ b_of(i) = position(study_bounces, pair_bounce(i), 1)
 colour(i) = word("black #0072b2 #009e73 #d55e00 #cc79a7 #e69f00 #56b4e9 #f0e442", \
                  (s_of(i) - 1) % 8 + 1)
 dash(i) = b_of(i)
-point(i) = word("7 5 9 11 13 15", (b_of(i) - 1) % 6 + 1) + 0
+# Where treatments coincide (all of them before the first contact, contact and events
+# where no apex is crossed) each stays in sight: wide lines and large markers beneath,
+# narrow ones and small markers on top, a filled circle, a hollow square, a triangle.
+point(i) = word("7 4 9 11 13 15", (b_of(i) - 1) % 6 + 1) + 0
+psize(i) = word("1.3 2.3 0.9 1 1 1", (b_of(i) - 1) % 6 + 1) + 0
+lwidth(i) = word("4.5 2.5 1.2 1 1 1", (b_of(i) - 1) % 6 + 1) + 0
 title_of(i) = pair_scheme(i) . " " . pair_bounce(i)
 sel(i, v) = (strcol("scheme") . ":" . strcol("bounce") eq pair(i)) ? v : NaN
 # A logarithmic axis has no place for 0 or NaN: such a point is left out.
@@ -99,9 +104,10 @@ stats STUDY using (named("kdk_implicit", "contact", column("dt"))):(pos(column("
   nooutput name "K"
 stats STUDY using (named("rk4", "events", column("dt"))):(pos(column("err_y_40"))) \
   nooutput name "F"
-slope1(x) = E_max_y * (x / E_max_x)
-slope2(x) = K_max_y * (x / K_max_x)**2
-slope4(x) = F_max_y * (x / F_max_x)**4
+# Each a third of the way below its point, so that it runs beside the data, not on it.
+slope1(x) = E_max_y / 3 * (x / E_max_x)
+slope2(x) = K_max_y / 3 * (x / K_max_x)**2
+slope4(x) = F_max_y / 3 * (x / F_max_x)**4
 
 set terminal pngcairo size 1500, 700 font ",11" noenhanced
 set logscale xy
@@ -120,7 +126,7 @@ set multiplot layout 1, 2 title \
   "(the slopes are the orders: 1 for leapfrog and Euler, 2 for kick-drift-kick, 4 for RK4)"
 do for [panel = 1:2] {
   col = (panel == 1) ? "err_y_40" : "err_y_150"
-  set title (panel == 1) ? "at 40 s, before the first contact\n(every scheme and treatment shows the scheme's order)" : \
+  set title (panel == 1) ? "at 40 s, before the first contact: every scheme shows its order\n(its three treatments coincide: circle, square and triangle nested)" : \
     "at 150 s, after four bounces: the order kept only with the events located\n(the contact; for RK4 the apex too)"
   set xlabel "time step dt (s)"
   set ylabel "|y - y_exact| (m)"
@@ -129,12 +135,13 @@ do for [panel = 1:2] {
   set lmargin at screen (panel == 1) ? 0.05 : 0.47
   set rmargin at screen (panel == 1) ? 0.42 : 0.84
   if (panel == 1) { unset key } else { set key at screen 0.99, graph 1 right top box font ",10" }
-  plot for [i = 1:words(study_pairs)] STUDY \
+  # The slopes first, beneath the data.
+  plot slope1(x) with lines lw 3 lc rgb "#bbbbbb" dt 1 title "slope 1 (a third below)", \
+       slope2(x) with lines lw 3 lc rgb "#bbbbbb" dt 2 title "slope 2 (a third below)", \
+       slope4(x) with lines lw 3 lc rgb "#bbbbbb" dt 4 title "slope 4 (a third below)", \
+       for [i = 1:words(study_pairs)] STUDY \
          using (sel(i, column("dt"))):(pos(column(col))) with linespoints \
-         lw 2 lc rgb colour(i) dt dash(i) pt point(i) ps 1.1 title title_of(i), \
-       slope1(x) with lines lw 3 lc rgb "#999999" dt 1 title "slope 1", \
-       slope2(x) with lines lw 3 lc rgb "#999999" dt 2 title "slope 2", \
-       slope4(x) with lines lw 3 lc rgb "#999999" dt 4 title "slope 4"
+         lw lwidth(i) lc rgb colour(i) dt dash(i) pt point(i) ps psize(i) title title_of(i)
 }
 unset multiplot
 unset lmargin
@@ -143,7 +150,9 @@ unset rmargin
 set output OUT . "_work.png"
 set terminal pngcairo size 1200, 700 font ",11" noenhanced
 set title "Work and precision at 150 s: |y - y_exact| against the evaluations spent, from the doubles\n" . \
-          "(each evaluation of g - k v|v| or closed-form drag solve, root finding included)"
+          "(each evaluation of g - k v|v| or closed-form drag solve, root finding included;\n" . \
+          "the triangles of Euler's and kick-drift-kick's events lie within 0.05 % in error and 0.16 % in\n" . \
+          "evaluations of their contact's squares)"
 set xlabel "evaluations to 150 s"
 set format x "1e%L"
 set ylabel "|y - y_exact| at 150 s (m)"
@@ -152,7 +161,7 @@ set yrange [1e-10 : 1e3]
 set key outside right top box font ",10"
 plot for [i = 1:words(study_pairs)] STUDY \
        using (sel(i, column("evaluations"))):(pos(column("err_y_150"))) with linespoints \
-       lw 2 lc rgb colour(i) dt dash(i) pt point(i) ps 1.1 title title_of(i)
+       lw lwidth(i) lc rgb colour(i) dt dash(i) pt point(i) ps psize(i) title title_of(i)
 
 set output OUT . "_errors.png"
 set terminal pngcairo size 1200, 600 font ",11" noenhanced
@@ -174,11 +183,14 @@ do for [i = 1:nc] {
 do for [i = 1:na] {
   set arrow from apex[i], graph 0 to apex[i], graph 1 nohead lc rgb "#666666" dt 2 lw 1
 }
-# Until the first contact the three runs are one; contact and events stay within rounding
-# of each other all along: drawn wide to narrow, so that each shows.
+# Until the first contact the three runs are one; contact and events stay within 2.4e-9 m
+# of each other all along (their errors reach 2.2e-5 m): drawn wide to narrow, so that
+# each shows, and the key says so.
+treatment_note(b) = (b == 1) ? " (until the first contact the three are one)" : \
+                    (b == 2) ? " (beneath events: within 2.4e-9 m of it)" : ""
 plot for [b = 1:3] run_file(b) every 4 using "t":(pos(column("y") - column("y_exact"))) \
        with lines lw word("5 3 1.2", b) lc rgb word("#e69f00 #0072b2 #000000", b) \
-       title word(treatments, b)
+       title word(treatments, b) . treatment_note(b)
 
 set output
 print sprintf("wrote %s_orders.png, %s_work.png and %s_errors.png", OUT, OUT, OUT)
