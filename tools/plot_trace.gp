@@ -72,6 +72,7 @@ dy_max = 0.0
 dy_t = NaN
 res_max = 0.0
 res_t = NaN
+t_10MJ = -1  # the first time E_tot is below 10 MJ, where its sixth digit becomes 10 J
 uneven_row = -1
 uneven_t = NaN
 twin_row = N
@@ -89,6 +90,7 @@ budget_row(n, t, y, v, E, vn) = ( \
     t_contact = (contact_row == N && n > 0 && v > 0) ? t : t_contact, \
     contact_row = (contact_row == N && n > 0 && v > 0) ? n : contact_row, \
     E0 = (n == 0) ? E : E0, \
+    t_10MJ = (t_10MJ < 0 && E < 1e7) ? t : t_10MJ, \
     res[n + 1] = (E + work - E0) / E0, W[n + 1] = work, \
     res_t = (abs(res[n + 1]) > abs(res_max)) ? t : res_t, \
     res_max = (abs(res[n + 1]) > abs(res_max)) ? res[n + 1] : res_max, \
@@ -137,8 +139,8 @@ plot TRACE using "t":"v_y" with lines lw 2 title "v_y (drag)", \
         title "avyh (energy relation)", \
      "" using "t":(closed_form_data(int($0), column("av_y"))) with lines lc "black" lw 1.5 dt 2 \
         title "av_y (closed form)", \
-     v_term with lines lc "red" dt 3 title "+v_term", \
-     -v_term with lines lc "red" dt 3 title "-v_term"
+     v_term with lines lc "red" dt 3 title "+-v_term", \
+     -v_term with lines lc "red" dt 3 notitle
 
 set title "Energies of the ball with drag, and the work done by drag"
 set ylabel "energy (MJ)"
@@ -168,13 +170,16 @@ pair_step(t, y, vy, ay) = (d = bounced ? NaN : prev_y - ay, \
                            t_n = prev_t, \
                            bounced = bounced || (vy > 0 && t > 0), \
                            prev_y = y, prev_t = t, t_n)
-plot TRACE using "t":(dy[int($0) + 1]) with lines lw 2 title "y - y_exact(t) (drag)", \
-     "" using (pair_step(column("t"), column("y_nodrag"), column("vy_nodrag"), column("ay"))):(d) \
-       with points pt 7 ps 0.4 title "y_nodrag(n) - ay(n + 1)"
+# The twin's points first, beneath the drag ball's band, which they would hide at the start.
+plot TRACE using (pair_step(column("t"), column("y_nodrag"), column("vy_nodrag"), column("ay"))):(d) \
+       with points pt 7 ps 0.4 lc rgb "#009e73" title "y_nodrag(n) - ay(n + 1)", \
+     "" using "t":(dy[int($0) + 1]) with lines lw 2 lc rgb "#9400d3" title "y - y_exact(t) (drag)"
 
 set xrange [T_min:T_max]
-set title sprintf("Energy budget: (E_tot + W_drag - E_0) / E_0, largest %.4f %% at t = %.3f s in the printed trace", \
-          100 * res_max, res_t)
+set title sprintf("Energy budget: (E_tot + W_drag - E_0) / E_0, largest %.4f %% at t = %.3f s in the printed trace.\n" . \
+          "The band is the printing of E_tot to 6 digits: from t = %.1f s, where E_tot falls below 10 MJ,\n" . \
+          "its last digit is 10 J instead of 100 J, and the band is ten times thinner", \
+          100 * res_max, res_t, t_10MJ)
 set ylabel "residual (% of E_0)"
 plot TRACE using "t":(100 * res[int($0) + 1]) with lines lw 2 title "budget residual"
 
