@@ -194,6 +194,21 @@ TEST(PlotTrace, RefusesATraceWhoseTimeDoesNotStepEvenly) {
   EXPECT_FALSE(std::filesystem::exists(folder.work() + "/out.png"));
 }
 
+TEST(PlotTrace, ReadsAFileWhoseNameHasAQuoteAndRunsNothingOfIt) {
+  // The checks read the file with head and tail: its name is quoted for the shell.
+  SKIP_WITHOUT_GNUPLOT();
+  const TempFolder folder;
+  ASSERT_EQ(run_shell(folder, std::string("'") + BALLDROP_EXE +
+                                  "' >/dev/null && cp trace.csv \"it's; touch ran '.csv\"")
+                .status,
+            0);
+  const auto plot = run_shell(
+      folder, std::string("gnuplot -c '") + PLOT_SCRIPT + "' \"it's; touch ran '.csv\" out.png");
+  EXPECT_EQ(plot.status, 0) << plot.err;
+  EXPECT_TRUE(std::filesystem::exists(folder.work() + "/out.png"));
+  EXPECT_FALSE(std::filesystem::exists(folder.work() + "/ran"));
+}
+
 TEST(PlotConvergence, DrawsTheStudy) {
   SKIP_WITHOUT_GNUPLOT();
   const TempFolder folder;
@@ -242,8 +257,9 @@ TEST_P(PlotScriptRefuses, FailsWithMessageAndWritesNoPng) {
   const Refusal& c = GetParam();
   const TempFolder folder;
   std::string make = c.make;
-  for (const auto& [word, exe] :
-       {std::pair<std::string, const char*>{"BALLDROP", BALLDROP_EXE}, {"SCHEMES", SCHEMES_EXE}}) {
+  for (const auto& [word, exe] : {std::pair<std::string, const char*>{"BALLDROP", BALLDROP_EXE},
+                                  {"SCHEMES", SCHEMES_EXE},
+                                  {"CONVERGENCE", CONVERGENCE_EXE}}) {
     for (std::size_t at; (at = make.find(word + " ")) != std::string::npos;) {
       make.replace(at, word.size(), std::string("'") + exe + "'");
     }
@@ -292,7 +308,40 @@ INSTANTIATE_TEST_SUITE_P(
                 "out_orders.png"},
         Refusal{"SchemesOutputRunsACommand", PLOT_SCHEMES_SCRIPT, SCHEMES_INPUTS,
                 "schemes.csv kdk '|touch ran'", "plot_schemes: |touch ran is not a file name",
-                "schemes_orders.png"}),
+                "schemes_orders.png"},
+        // Another program's file, by its header; a file cut short, by its missing last
+        // newline, which gnuplot itself does not see: cut in a row, just before the
+        // newline, and inside the last field (-46.98 of -46.9899 still reads as a number).
+        Refusal{"TraceIsATrajectory", PLOT_SCRIPT,
+                "SCHEMES --scheme rk4 --bounce events --dt 0.1 >/dev/null",
+                "trajectory.csv out.png", "plot_trace: trajectory.csv is not a balldrop trace",
+                "out.png"},
+        Refusal{"TraceCutInARow", PLOT_SCRIPT,
+                "BALLDROP >/dev/null && head -c 100000 trace.csv >c.csv", "c.csv out.png",
+                "plot_trace: c.csv does not end in a newline", "out.png"},
+        Refusal{"TraceWithoutItsLastNewline", PLOT_SCRIPT,
+                "BALLDROP >/dev/null && head -c -1 trace.csv >c.csv", "c.csv out.png",
+                "plot_trace: c.csv does not end in a newline", "out.png"},
+        Refusal{"TraceCutInItsLastField", PLOT_SCRIPT,
+                "BALLDROP >/dev/null && head -c -3 trace.csv >c.csv", "c.csv out.png",
+                "plot_trace: c.csv does not end in a newline", "out.png"},
+        Refusal{"ConvergenceGivenTheSchemesStudy", PLOT_CONVERGENCE_SCRIPT, "SCHEMES >/dev/null",
+                "schemes.csv out.png",
+                "plot_convergence: schemes.csv is not balldrop-convergence's study", "out.png"},
+        Refusal{"ConvergenceCut", PLOT_CONVERGENCE_SCRIPT,
+                "CONVERGENCE >/dev/null && head -c -1 convergence.csv >c.csv", "c.csv out.png",
+                "plot_convergence: c.csv does not end in a newline", "out.png"},
+        Refusal{"SchemesGivenTheConvergenceStudy", PLOT_SCHEMES_SCRIPT,
+                SCHEMES_INPUTS " && CONVERGENCE >/dev/null", "convergence.csv kdk out",
+                "plot_schemes: convergence.csv is not balldrop-schemes' study", "out_orders.png"},
+        Refusal{"SchemesRunCut", PLOT_SCHEMES_SCRIPT,
+                SCHEMES_INPUTS " && head -c -2 kdk_contact.csv >k && mv k kdk_contact.csv",
+                "schemes.csv kdk out", "plot_schemes: kdk_contact.csv does not end in a newline",
+                "out_orders.png"},
+        Refusal{"SchemesRunIsATrace", PLOT_SCHEMES_SCRIPT,
+                SCHEMES_INPUTS " && BALLDROP >/dev/null && cp trace.csv kdk_events.csv",
+                "schemes.csv kdk out",
+                "plot_schemes: kdk_events.csv is not a run of balldrop-schemes", "out_orders.png"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -28,6 +28,17 @@ if (!exists("S_records") || S_records < 2) {
   print sprintf("plot_convergence: no study rows could be read from %s; nothing plotted", STUDY)
   exit status 1
 }
+# It is balldrop-convergence's study, and whole (tools/plot_input.gp, beside this script).
+script_dir(s) = (strstrt(s, "/") == 0) ? "" : \
+  s[1 : strstrt(s, "/")] . script_dir(s[strstrt(s, "/") + 1 :])
+# Once: ARG0 names this script only until the first load.
+PLOT_DIR = script_dir(ARG0)
+INPUT = STUDY
+NAME = "plot_convergence"
+WHAT = "balldrop-convergence's study"
+HEADER = "dt,steps,err_y_40,order_err_y_40,err_y_max,t_err_y_max,order_err_y_max," . \
+         "err_nodrag_40,order_err_nodrag_40,residual_40,order_residual_40"
+load PLOT_DIR . "plot_input.gp"
 # The coarsest run (the largest dt) anchors the reference slopes.
 dt0 = S_max_x
 e0 = S_max_y

@@ -41,6 +41,18 @@ if (!exists("S_records") || S_records < 2) {
   print sprintf("plot_schemes: no study rows could be read from %s; nothing plotted", STUDY)
   exit status 1
 }
+# It is balldrop-schemes' study, and whole (tools/plot_input.gp, beside this script).
+script_dir(s) = (strstrt(s, "/") == 0) ? "" : \
+  s[1 : strstrt(s, "/")] . script_dir(s[strstrt(s, "/") + 1 :])
+# Once: ARG0 names this script only until the first load.
+PLOT_DIR = script_dir(ARG0)
+INPUT = STUDY
+NAME = "plot_schemes"
+WHAT = "balldrop-schemes' study"
+HEADER = "scheme,bounce,dt,steps,evaluations,err_y_40,order_err_y_40,err_y_150," . \
+         "order_err_y_150,err_y_max,t_err_y_max,t_contact,err_t_contact,residual_150," . \
+         "order_residual_150,trace_residual_150"
+load PLOT_DIR . "plot_input.gp"
 do for [i = 1:3] {
   undefine R_records
   stats run_file(i) using (column("t")) nooutput name "R"
@@ -50,6 +62,10 @@ do for [i = 1:3] {
                   run_file(i), word(treatments, i), run_file(i))
     exit status 1
   }
+  INPUT = run_file(i)
+  WHAT = "a run of balldrop-schemes"
+  HEADER = "t,y,v,y_exact,v_exact,residual"
+  load PLOT_DIR . "plot_input.gp"
 }
 # The exact contacts (v_exact turns from down to up) and apexes (from up to down), from
 # the contact run's exact columns.

@@ -29,6 +29,16 @@ if (!exists("T_records") || T_records < 2) {
   print sprintf("plot_trace: no trace rows could be read from %s; nothing plotted", TRACE)
   exit status 1
 }
+# It is a trace, and a whole one (tools/plot_input.gp, beside this script).
+script_dir(s) = (strstrt(s, "/") == 0) ? "" : \
+  s[1 : strstrt(s, "/")] . script_dir(s[strstrt(s, "/") + 1 :])
+# Once: ARG0 names this script only until the first load.
+PLOT_DIR = script_dir(ARG0)
+INPUT = TRACE
+NAME = "plot_trace"
+WHAT = "a balldrop trace"
+HEADER = "t,y,v_y,y_nodrag,vy_nodrag,avyh,x,v_x,KE,PE,E_tot,ay,av_y"
+load PLOT_DIR . "plot_input.gp"
 # The time step, from the first and the last time of the trace.
 dt = (T_max - T_min) / (T_records - 1)
 # The first step, from rows 0 and 1: the grid that every row is held to below, so that a
