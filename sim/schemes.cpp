@@ -161,7 +161,22 @@ Root locate(const DropState& s, const DropState& end, double h_end, bool height,
   double b = h_end, fb = value(end);
   Root best{b, end};
   long spent = 0;  // evaluations of the trial steps
-  int kept = 0;    // +1: a was replaced last, -1: b was
+  // Leaving the ground (a contact located earlier in the step, at height 0 and rising):
+  // the bracket starts where the ball is above it again, found by halving the step.
+  for (int i = 0; i < max_trials && !(fa > 0.0); ++i) {
+    const double c = 0.5 * (a + b);
+    const DropState trial = step_by(s, c, model, scheme);
+    spent = spent + (trial.evaluations - s.evaluations);
+    if (value(trial) > 0.0) {
+      a = c;
+      fa = value(trial);
+    } else {
+      b = c;
+      fb = value(trial);
+      best = {c, trial};
+    }
+  }
+  int kept = 0;  // +1: a was replaced last, -1: b was
   for (int i = 0; i < max_trials && std::fabs(value(best.at)) > tolerance; ++i) {
     const double c = (a * fb - b * fa) / (fb - fa);
     if (!(a < c && c < b)) break;  // the bracket cannot shrink further
@@ -209,7 +224,10 @@ StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
     const double h = dt - done;
     const DropState end = step_by(s, h, model, scheme);
     const bool apex = treatment == BounceTreatment::events && s.v > 0.0 && end.v <= 0.0;
-    const bool contact = s.y > 0.0 && end.y <= 0.0;
+    // Above the ground, or leaving it from a contact located earlier in the step: a rest
+    // of the step longer than the flight that follows holds another contact.
+    const bool above = s.y > 0.0 || (s.y == 0.0 && s.v > 0.0);
+    const bool contact = above && end.y <= 0.0;
     if (!apex && !contact) {
       s = end;
       return events;

@@ -185,11 +185,30 @@ TEST_P(ConstantAcceleration, LocatedBouncesAreExactUpToRounding) {
   EXPECT_EQ(contacts, 3);
 }
 
+TEST_P(ConstantAcceleration, AStepLongerThanAFlightHoldsEveryContact) {
+  // One step of 3.5 s on the parabola: contacts at 1 s and 3 s, then half a second of
+  // rise from 2 m/s: y = 1 - 0.5^2 = 0.75 m, v = 1 m/s.
+  test_model::ModelFixture f(parabola_model());
+  f.dt = 3.5;
+  const BallModel b = f.model();
+  DropState s = drop_start(b);
+  const StepEvents ev = scheme_step(s, b, GetParam().scheme, GetParam().treatment);
+  EXPECT_EQ(ev.contacts, 2);
+  EXPECT_NEAR(ev.contact_after, 1.0, 1e-12);
+  EXPECT_NEAR(s.y, 0.75, 1e-9);
+  EXPECT_NEAR(s.v, 1.0, 1e-9);
+}
+
 TEST(ConstantAcceleration, TheMirrorIsNot) {
   // Mirrored at 1.2 s, the height is -(1 - 1.2^2) = 0.44 m instead of 1 - 0.8^2 = 0.36 m.
   const BallModel b = parabola_model();
   DropState s = drop_start(b);
-  for (int n = 0; n < 3; ++n) scheme_step(s, b, WholeStep::kdk_implicit, BounceTreatment::mirror);
+  StepEvents ev{};
+  for (int n = 0; n < 3; ++n)
+    ev = scheme_step(s, b, WholeStep::kdk_implicit, BounceTreatment::mirror);
+  // The mirror knows only that the step crossed the ground: its contact is the step's end.
+  EXPECT_EQ(ev.contacts, 1);
+  EXPECT_EQ(ev.contact_after, b.dt);
   EXPECT_NEAR(s.y, 0.44, 1e-12);
   EXPECT_NEAR(parabola(1.2), 0.36, 1e-12);
 }
