@@ -253,6 +253,21 @@ TEST(SchemeStep, CountsEveryEvaluationItSpends) {
   }
 }
 
+TEST(SchemeStep, LocatesAContactAtAStepOfTheWholeRun) {
+  // At dt = 150 s the root finder works on one step from rest: kick-drift-kick's first
+  // half kick from rest has no drag, so its height over a step of h is h0 + g h^2/2 and
+  // the contact lies at sqrt(2 h0 / |g|) = 45.152 s, where the finder must stop; each of
+  // its trials costs the step's two drag solves, and it stops within its 100 trials.
+  const BallModel b = model_at_dt(150.0);
+  DropState s = drop_start(b);
+  const StepEvents ev = scheme_step(s, b, WholeStep::kdk_implicit, BounceTreatment::contact);
+  ASSERT_GE(ev.contacts, 1);
+  EXPECT_NEAR(ev.contact_after, std::sqrt(2.0 * 10000.0 / 9.81), 1e-9);
+  EXPECT_EQ(s.evaluations % 2, 0);
+  EXPECT_LE(s.evaluations, 2L * (1 + 100) * (ev.contacts + 1));
+  EXPECT_GE(s.y, 0.0);
+}
+
 TEST(LeapfrogRun, ItsRowsAreTheProgramsRun) {
   const BallModel model = make_ball_model();
   std::vector<SimState> program;
