@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <vector>
 
 #include "app/exit_status.h"
 #include "app/format_number.h"
@@ -154,9 +153,8 @@ RunTotals put_trajectory(std::ostream& out, const SchemesOptions& o, const BallM
 int write_trajectory(const SchemesOptions& o) {
   const BallModel model = derive_model(o.params, o.grid);
   // Room for every contact of the exact drop, counted first (the options bound them).
-  std::vector<ExactBounce> bounces(static_cast<std::size_t>(exact_contacts(model, model.duration)));
-  const ExactTrajectory exact =
-      exact_trajectory(model, model.duration, bounces.data(), static_cast<int>(bounces.size()));
+  const ExactDrop drop(model, model.duration);
+  const ExactTrajectory& exact = drop.trajectory();
   if (o.out == "-") {
     // The file is standard output; what was written is said on standard error, after it.
     const RunTotals totals = put_trajectory(std::cout, o, model, exact);

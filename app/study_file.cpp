@@ -39,8 +39,8 @@ bool may_write(const char* name) { return ::access(name, W_OK) == 0; }
 // an empty string when none can be made there.
 std::string new_temporary(const std::string& target) {
   static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device seed;
-  std::minstd_rand random(seed());
+  std::random_device entropy;
+  std::minstd_rand random(entropy());
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = target + ".";
     for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];

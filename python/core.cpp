@@ -58,15 +58,6 @@ py::object refusal_of(const Refusal& r) {
                         range.high_open, r.steps, r.contacts);
 }
 
-// The model's exact trajectory over [0, until], its bounces in a vector sized for them.
-struct Exact {
-  std::vector<ExactBounce> bounces;
-  ExactTrajectory e;
-  Exact(const BallModel& model, double until)
-      : bounces(static_cast<std::size_t>(exact_contacts(model, until))),
-        e(exact_trajectory(model, until, bounces.data(), static_cast<int>(bounces.size()))) {}
-};
-
 py::array_t<double> new_array(std::size_t rows, std::size_t columns) {
   return py::array_t<double>({rows, columns});
 }
@@ -114,7 +105,7 @@ std::tuple<py::array_t<double>, long, py::array_t<double>> run_one(const std::st
   RunTotals totals;
   {
     py::gil_scoped_release unlocked;
-    const Exact exact(model, model.duration);
+    const ExactDrop exact(model, model.duration);
     totals = run_scheme(
         scheme, treatment, model, steps,
         [&](int n, const SchemeSample& s) {
@@ -122,8 +113,8 @@ std::tuple<py::array_t<double>, long, py::array_t<double>> run_one(const std::st
           row[0] = s.t;
           row[1] = s.y;
           row[2] = s.v;
-          row[3] = exact_at(exact.e, s.t).y;
-          row[4] = exact_at(exact.e, s.t_v).v;
+          row[3] = exact_at(exact.trajectory(), s.t).y;
+          row[4] = exact_at(exact.trajectory(), s.t_v).v;
           row[5] = s.residual;
         },
         [&](double t) { contacts.push_back(t); });
@@ -145,9 +136,9 @@ std::tuple<py::array_t<double>, py::array_t<double>> exact(
   const py::ssize_t n = t.size();
   {
     py::gil_scoped_release unlocked;
-    const Exact x(model, until);
+    const ExactDrop x(model, until);
     for (py::ssize_t i = 0; i < n; ++i) {
-      const ExactPoint q = exact_at(x.e, ts[i]);
+      const ExactPoint q = exact_at(x.trajectory(), ts[i]);
       ys[i] = q.y;
       vs[i] = q.v;
     }
@@ -158,10 +149,12 @@ std::tuple<py::array_t<double>, py::array_t<double>> exact(
 // The bounces up to until: t_contact, v_contact, t_apex, y_apex a row each.
 py::array_t<double> bounces(const Params& p, double until) {
   const BallModel model = derive_model(params_of(p), grid_of(until, until));
-  const Exact x(model, until);
-  py::array_t<double> out = new_array(x.bounces.size(), 4);
+  const ExactDrop x(model, until);
+  const ExactTrajectory& e = x.trajectory();
+  py::array_t<double> out = new_array(static_cast<std::size_t>(e.bounces), 4);
   double* o = out.mutable_data();
-  for (const ExactBounce& b : x.bounces) {
+  for (int i = 0; i < e.bounces; ++i) {
+    const ExactBounce& b = e.bounce[i];
     *o++ = b.t_contact;
     *o++ = b.v_contact;
     *o++ = b.t_apex;
@@ -180,6 +173,15 @@ py::array_t<double> rhs(const Params& p, py::array_t<double, py::array::forcecas
   return a;
 }
 
+// One field of every row of a study, as an array of float64.
+template <typename Row, std::size_t N, typename Field>
+py::array_t<double> column_of(const Row (&rows)[N], Field Row::*field) {
+  py::array_t<double> c(static_cast<py::ssize_t>(N));
+  double* out = c.mutable_data();
+  for (const Row& r : rows) *out++ = static_cast<double>(r.*field);
+  return c;
+}
+
 // A study's rows as columns: a name and a list of doubles (or of names) each, in the
 // files' order.
 py::dict convergence() {
@@ -189,11 +191,7 @@ py::dict convergence() {
     convergence_study(rows);
   }
   py::dict d;
-  auto column = [&](const char* name, auto field) {
-    std::vector<double> c;
-    for (const ConvergenceRow& r : rows) c.push_back(static_cast<double>(r.*field));
-    d[name] = py::array_t<double>(static_cast<py::ssize_t>(c.size()), c.data());
-  };
+  auto column = [&](const char* name, auto field) { d[name] = column_of(rows, field); };
   column("dt", &ConvergenceRow::dt);
   column("steps", &ConvergenceRow::steps);
   column("err_y_40", &ConvergenceRow::err_y_40);
@@ -222,11 +220,7 @@ py::dict schemes() {
   }
   d["scheme"] = scheme;
   d["bounce"] = bounce;
-  auto column = [&](const char* name, auto field) {
-    std::vector<double> c;
-    for (const SchemeRow& r : rows) c.push_back(static_cast<double>(r.*field));
-    d[name] = py::array_t<double>(static_cast<py::ssize_t>(c.size()), c.data());
-  };
+  auto column = [&](const char* name, auto field) { d[name] = column_of(rows, field); };
   column("dt", &SchemeRow::dt);
   column("steps", &SchemeRow::steps);
   column("evaluations", &SchemeRow::evaluations);

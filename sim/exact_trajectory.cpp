@@ -88,6 +88,11 @@ ExactTrajectory exact_trajectory(const BallModel& model, double until, ExactBoun
   return e;
 }
 
+ExactDrop::ExactDrop(const BallModel& model, double until)
+    : bounces_(static_cast<std::size_t>(exact_contacts(model, until))),
+      trajectory_(
+          exact_trajectory(model, until, bounces_.data(), static_cast<int>(bounces_.size()))) {}
+
 ExactPoint exact_at(const ExactTrajectory& e, double t) {
   if (!e.complete) return {std::nan(""), std::nan("")};
   // i: the bounces whose contact is at or before t, by bisection (a light ball has many).

@@ -3,6 +3,8 @@
 // reference against which every scheme's error is measured.
 #pragma once
 
+#include <vector>
+
 #include "sim/ball_model.h"
 
 namespace balldrop {
@@ -41,6 +43,21 @@ int exact_contacts(const BallModel& model, double until);
 // is not complete, and exact_at gives NaN for every time: never a bounce list cut short.
 ExactTrajectory exact_trajectory(const BallModel& model, double until, ExactBounce* storage,
                                  int capacity);
+
+// The exact trajectory with storage of its own, sized by exact_contacts: for the callers
+// that may allocate (one run of balldrop-schemes, the Python module, the tests); the
+// studies hold theirs on the stack. Not copyable: the trajectory points into it.
+class ExactDrop {
+ public:
+  ExactDrop(const BallModel& model, double until);
+  ExactDrop(const ExactDrop&) = delete;
+  ExactDrop& operator=(const ExactDrop&) = delete;
+  const ExactTrajectory& trajectory() const { return trajectory_; }
+
+ private:
+  std::vector<ExactBounce> bounces_;
+  ExactTrajectory trajectory_;
+};
 
 // The exact height and velocity at time t, 0 <= t <= until.
 //

@@ -15,13 +15,11 @@
 namespace balldrop {
 namespace {
 
-// The trajectory of the model over [0, until], in the vector's storage.
+// The trajectory of the model over [0, until], with storage of its own.
 struct Exact {
-  std::vector<ExactBounce> bounces;
-  ExactTrajectory e;
-  Exact(const BallModel& model, double until)
-      : bounces(static_cast<std::size_t>(exact_contacts(model, until))),
-        e(exact_trajectory(model, until, bounces.data(), static_cast<int>(bounces.size()))) {}
+  ExactDrop drop;
+  const ExactTrajectory& e;
+  Exact(const BallModel& model, double until) : drop(model, until), e(drop.trajectory()) {}
 };
 
 // The drop's contacts and apexes, from the closed form evaluated independently (6 digits).

@@ -261,9 +261,8 @@ TEST_P(SchemesTrajectory, WritesEveryRowInFullPrecision) {
             (std::vector<std::string>{"t", "y", "v", "y_exact", "v_exact", "residual"}));
 
   const BallModel model = derive_model(c.params, c.grid);
-  std::vector<ExactBounce> bounces(static_cast<std::size_t>(exact_contacts(model, model.duration)));
-  const ExactTrajectory exact =
-      exact_trajectory(model, model.duration, bounces.data(), static_cast<int>(bounces.size()));
+  const ExactDrop drop(model, model.duration);
+  const ExactTrajectory& exact = drop.trajectory();
   int rows = 0;
   const RunTotals totals =
       run_scheme(c.scheme, c.treatment, model, c.steps, [&](int n, const SchemeSample& s) {
