@@ -530,6 +530,19 @@ INSTANTIATE_TEST_SUITE_P(
         StudyFailure{"TrajectoryToAFullConsole", SCHEMES_EXE,
                      "EXE --scheme rk4 --bounce events --dt 0.1 --out - >/dev/full",
                      SCHEMES_SAYS "cannot write standard output" FULL, false},
+        StudyFailure{"TrajectoryIntoTheFolder", SCHEMES_EXE,
+                     "EXE --scheme rk4 --bounce events --dt 0.1 --out .",
+                     SCHEMES_SAYS "cannot create ." FOLDER, false},
+        StudyFailure{"TrajectoryIntoNoFolder", SCHEMES_EXE,
+                     "EXE --scheme rk4 --bounce events --dt 0.1 --out /nonexistent/x.csv",
+                     SCHEMES_SAYS "cannot create /nonexistent/x.csv: No such file or directory\n",
+                     false},
+        // A name longer than the system takes, echoed cut to 40 characters.
+        StudyFailure{"TrajectoryNameTooLong", SCHEMES_EXE,
+                     "EXE --scheme rk4 --bounce events --dt 0.1 --out $(printf 'x%.0s' $(seq 300))",
+                     SCHEMES_SAYS "cannot create xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...: File "
+                                  "name too long\n",
+                     false},
         StudyFailure{"HelpClosedPipe", SCHEMES_EXE, CLOSED_PIPE "EXE --help >&3",
                      SCHEMES_SAYS "cannot write standard output" PIPE_GONE, false}),
     [](const ::testing::TestParamInfo<StudyFailure>& info) { return info.param.name; });
@@ -591,11 +604,27 @@ INSTANTIATE_TEST_SUITE_P(
                    2, "",
                    "balldrop-schemes: --dt: 0.00000000000000000000000000000000000... s makes "
                    "too many steps; at most 10000000\n"},
+        // One step past the bound: 100 s in steps of 0.0000099999 s is 10000100 steps.
+        NothingRun{"OneStepPastTheBound", SCHEMES_EXE,
+                   "--scheme euler --bounce mirror --dt 0.0000099999 --until 100", 2, "",
+                   "balldrop-schemes: --dt: 0.0000099999 s makes too many steps; at most "
+                   "10000000\n"},
         // An "=" inside a value belongs to the value.
         NothingRun{"EqualsInAValue", SCHEMES_EXE,
                    "--scheme rk4 --bounce events --dt 0.1 --until=1=2", 2, "",
                    "balldrop-schemes: --until: '1=2' is not a decimal number\n"}),
     [](const ::testing::TestParamInfo<NothingRun>& info) { return info.param.name; });
+
+TEST(SchemesTrajectory, RunsExactlyTheMostStepsItAllows) {
+  // 100 s in steps of 10 us: 10 000 000 steps, the bound itself, 10 000 001 rows (to
+  // /dev/null, written in place: the file would be 1.1 GB).
+  const TempFolder folder;
+  const auto o = run_shell(folder, quoted(SCHEMES_EXE) +
+                                       " --scheme euler --bounce mirror --dt 0.00001 "
+                                       "--until 100 --out /dev/null");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out.substr(0, 60), "euler mirror, dt = 1e-05 s: 10000001 rows, 10000000 evaluati");
+}
 
 TEST(SchemesTrajectory, GoesToStandardOutputWithOutDash) {
   // The same bytes as the file, and the summary on standard error after them.
@@ -694,6 +723,13 @@ TEST(StudyFiles, WriteInPlaceInAReadOnlyFolderAndRefuseAReadOnlyFile) {
                   quoted(SCHEMES_EXE) + " >/dev/null; echo \"rw $?\"; cat schemes.csv; ls -A)");
   EXPECT_EQ(o.out, "ro 0\nschemes.csv\nrw 255\nold\nschemes.csv\n") << o.err;
   EXPECT_EQ(o.err, "balldrop-schemes: cannot create schemes.csv: Permission denied\n");
+  // The study in a read-only folder that has no schemes.csv yet says that it was that file.
+  const auto empty = run_shell(folder, as_user +
+                                           "mkdir none && chmod 555 none && cd none && "
+                                           "as_user " +
+                                           quoted(SCHEMES_EXE) + " >/dev/null; echo $?; ls -A");
+  EXPECT_EQ(empty.out, "255\n");
+  EXPECT_EQ(empty.err, "balldrop-schemes: cannot create schemes.csv: Permission denied\n");
   EXPECT_GT(read_file(folder.work() + "/ro/schemes.csv").size(), 1000u);
   run_shell(folder, "chmod 755 ro");  // so that the folder can be removed
 }
