@@ -2,8 +2,6 @@
 // The balldrop-schemes program: the study's table and file, or one run's trajectory file.
 #include "app/schemes_program.h"
 
-#include <cerrno>
-#include <fstream>
 #include <iostream>
 #include <string>
 

@@ -3,10 +3,8 @@
 // on the console and its file in full precision.
 #pragma once
 
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
 #include <ostream>
 
 #include "app/exit_status.h"
