@@ -19,7 +19,23 @@ namespace {
 
 // The options, in the order of the usage text. A number option names the input of
 // sim/validation.h that it sets.
-enum Option { scheme, bounce, dt, until, h0, g, r, rho_ball, rho_air, c_w, out, option_count };
+enum Option {
+  scheme,
+  bounce,
+  dt,
+  rtol,
+  atol,
+  every,
+  until,
+  h0,
+  g,
+  r,
+  rho_ball,
+  rho_air,
+  c_w,
+  out,
+  option_count
+};
 
 struct OptionName {
   const char* name;
@@ -29,6 +45,9 @@ constexpr OptionName options[option_count] = {
     {"--scheme", Param::none},
     {"--bounce", Param::none},
     {"--dt", Param::dt},
+    {"--rtol", Param::rtol},
+    {"--atol", Param::atol},
+    {"--every", Param::none},
     {"--until", Param::duration},
     {"--h0", Param::h0},
     {"--g", Param::g},
@@ -132,27 +151,49 @@ std::string schemes_usage() {
       "       balldrop-schemes --scheme NAME --bounce TREATMENT --dt DT [--until T]\n"
       "                        [--h0 H] [--g G] [--r R] [--rho-ball D] [--rho-air D]\n"
       "                        [--c-w C] [--out FILE]\n"
+      "       balldrop-schemes --scheme dopri5|dop853 --bounce dense --rtol R --atol A\n"
+      "                        [--every S] [--until T] [the ball's options] [--out FILE]\n"
       "       balldrop-schemes --help | --version\n"
       "\n"
       "Without options: the study. Each scheme and bounce treatment over halved time steps,\n"
-      "150 s of the program's drop, against the exact trajectory: a table on standard\n"
-      "output, the same numbers in full precision in schemes.csv. The table abbreviates\n"
-      "some of the file's names: evals is evaluations, t_max t_err_y_max, trace_res_150\n"
-      "trace_residual_150, and each order the file's order_ column of the error before it.\n"
+      "and each adaptive scheme at rtol = atol = 1e-3 .. 1e-13, 150 s of the program's\n"
+      "drop, against the exact trajectory: a table on standard output, the same numbers in\n"
+      "full precision in schemes.csv. The table abbreviates some of the file's names: evals\n"
+      "is evaluations, t_max t_err_y_max, trace_res_150 trace_residual_150, and each order\n"
+      "the file's order_ column of the error before it. An adaptive row has its tolerance,\n"
+      "its accepted and rejected steps, steps the accepted ones, dt the mean accepted step\n"
+      "(150 s / steps), and no orders (nan).\n"
       "\n"
       "With options: one run of N = floor(T/dt) steps, a CSV row for each t = n*dt,\n"
       "n = 0 .. N, so that with T/dt whole the last row is the state at T, written in full\n"
-      "precision (the shortest digits that read back as the same double):\n";
+      "precision (the shortest digits that read back as the same double). An adaptive\n"
+      "scheme takes --rtol and --atol instead of --dt: a row at the start, at each accepted\n"
+      "step's end and at each located event (the state after it), or with --every S a row\n"
+      "at each t = n*S, n = 0 .. floor(T/S), read from the steps' interpolants:\n";
   u += "  --scheme NAME       " + names_of(scheme_names) + "\n";
   for (const SchemeName& s : scheme_names)
     u += std::string("                        ") + s.name + ": " + s.what + "\n";
-  u += "  --bounce TREATMENT  " + names_of(treatment_names) + "; leapfrog runs with mirror only\n";
+  u += "  --bounce TREATMENT  " + names_of(treatment_names) +
+       "; leapfrog runs with mirror only,\n"
+       "                        the adaptive schemes with dense only\n";
   for (const TreatmentName& t : treatment_names)
     u += std::string("                        ") + t.name + ": " + t.what + "\n";
   u += "  --dt DT             time step, s: above 0 and at most T, and at most " +
        std::to_string(grid_steps_max) +
        " steps\n"
        "                        (a file of about 1.1 GB at that bound)\n";
+  for (const Option k : {rtol, atol}) {
+    const ParamRange& range = param_range(options[k].param);
+    std::string line = std::string("  ") + options[k].name + (k == rtol ? " R" : " A");
+    line.resize(22, ' ');
+    u += line + std::string(range.what + (range.what[1] == 'n' ? 3 : 2)) + ": " +
+         range_text(range, range.low, range.low_open, range.high) + "\n";
+  }
+  u += "                        the controller holds each step's error estimate of y and\n"
+       "                        of v within atol + rtol * |value| (their root mean square)\n"
+       "  --every S           an adaptive run's rows every S s: above 0 and at most T, at\n"
+       "                        most " +
+       std::to_string(grid_steps_max) + " rows\n";
   u += "  --until T           duration, s (default " + text_of(TimeGrid{}.duration) +
        "): above 0 and at most " + text_of(duration_max) + "\n";
   u += "The ball and the planet, the program's by default:\n";
@@ -182,7 +223,7 @@ std::string schemes_usage() {
        "optional exponent (no hexadecimal, inf or nan, no space around it).\n"
        "\n"
        "Columns of the file:\n"
-       "  t         time of the row, s: n*dt\n"
+       "  t         time of the row, s: n*dt (adaptive: its own, or n*S)\n"
        "  y         the scheme's height at t, m\n"
        "  v         the scheme's velocity, m/s, at t (at t - dt/2 for leapfrog)\n"
        "  y_exact   the exact height at t, m\n"
@@ -190,7 +231,9 @@ std::string schemes_usage() {
        "  residual  the energy budget at t, (E + drag work - E_0) / E_0, measured at whole steps\n"
        "\n"
        "Exit status: 0; 2 for a command line it refuses (no file is written); 255 when a file\n"
-       "cannot be created or written, or standard output cannot be written.\n";
+       "cannot be created or written, or standard output cannot be written; 1 when an\n"
+       "adaptive run gives up before T (its step too small for t to resolve): its file then\n"
+       "ends where it stopped.\n";
   return u;
 }
 
@@ -202,6 +245,8 @@ bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
                      BallParams{},
                      TimeGrid{},
                      0,
+                     Tolerance{0.0, 0.0},
+                     0.0,
                      "trajectory.csv"};
   const char* values[option_count] = {};
   bool any = false;
@@ -238,7 +283,7 @@ bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
     any = true;
   }
   if (!any) return true;
-  for (int k : {scheme, bounce, dt}) {
+  for (int k : {scheme, bounce}) {
     if (!values[k]) {
       return refuse(message, std::string("--scheme, --bounce and --dt go together: ") +
                                  options[k].name + " is missing");
@@ -253,34 +298,73 @@ bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
     return refuse(message, std::string("--bounce: unknown treatment '") + shown(values[bounce]) +
                                "'; one of " + names_of(treatment_names));
   }
+  const bool adaptive = adaptive_scheme(o.scheme);
   if (!runs_with(o.scheme, o.treatment)) {
-    return refuse(message,
-                  "--bounce: leapfrog runs with mirror only (its velocity is half a step "
-                  "behind its height)");
+    return refuse(message, adaptive ? std::string("--bounce: ") + scheme_name(o.scheme) +
+                                          " runs with dense only (it finds its events on its "
+                                          "interpolant)"
+                                    : std::string("--bounce: leapfrog runs with mirror only (its "
+                                                  "velocity is half a step behind its height)"));
+  }
+  // A fixed-step scheme takes --dt, an adaptive one --rtol and --atol (and --every).
+  if (adaptive) {
+    if (values[dt]) {
+      return refuse(message, std::string("--dt: ") + scheme_name(o.scheme) +
+                                 " is adaptive: it takes --rtol and --atol instead");
+    }
+    for (int k : {rtol, atol}) {
+      if (!values[k]) {
+        return refuse(message, std::string("--scheme ") + scheme_name(o.scheme) +
+                                   " goes with --rtol and --atol: " + options[k].name +
+                                   " is missing");
+      }
+    }
+  } else {
+    for (int k : {rtol, atol, every}) {
+      if (values[k]) {
+        return refuse(message, std::string(options[k].name) + ": " + scheme_name(o.scheme) +
+                                   " steps a fixed --dt; " + options[k].name +
+                                   " is for the adaptive schemes");
+      }
+    }
+    if (!values[dt])
+      return refuse(message, "--scheme, --bounce and --dt go together: --dt is missing");
   }
 
   // Every number as a decimal, into the field its option sets.
   double* const fields[option_count] = {
-      nullptr,           nullptr,       &o.grid.dt,  &o.grid.duration,
-      &o.params.h0,      &o.params.g,   &o.params.r, &o.params.rho_ball,
-      &o.params.rho_air, &o.params.c_w, nullptr};
+      nullptr,       nullptr,     &o.grid.dt,         &o.tol.rtol,
+      &o.tol.atol,   &o.every,    &o.grid.duration,   &o.params.h0,
+      &o.params.g,   &o.params.r, &o.params.rho_ball, &o.params.rho_air,
+      &o.params.c_w, nullptr};
   for (int k = 0; k < option_count; ++k) {
     if (fields[k] && values[k] && !read_decimal(values[k], *fields[k])) {
       return refuse(message,
                     std::string(options[k].name) + ": '" + values[k] + "' is not a decimal number");
     }
   }
-  const Refusal refusal = check_run(o.params, o.grid);
+  // An adaptive run has no grid: its one step is the duration, which the bounds accept.
+  if (adaptive) o.grid.dt = o.grid.duration;
+  Refusal refusal = check_run(o.params, o.grid);
+  if (refusal.param == Param::none && adaptive) refusal = check_tolerance(o.tol.rtol, o.tol.atol);
+  const std::string until_text =
+      values[until] ? shown(values[until]) : text_of(TimeGrid{}.duration);
   if (refusal.param != Param::none) {
     int k = 0;
     while (options[k].param != refusal.param) ++k;
-    const std::string until_text =
-        values[until] ? shown(values[until]) : text_of(TimeGrid{}.duration);
     const std::string text = values[k] ? shown(values[k]) : text_of(refusal.value);
     return refuse(message,
                   refusal_text(refusal, options[k].name, text.c_str(), until_text.c_str()));
   }
-  o.steps = grid_step_count(o.grid);
+  if (values[every]) {
+    // The rows every S s: the bounds of a grid of that step.
+    const Refusal rows = check_grid(TimeGrid{o.every, o.grid.duration});
+    if (rows.param != Param::none) {
+      return refuse(
+          message, refusal_text(rows, "--every", shown(values[every]).c_str(), until_text.c_str()));
+    }
+  }
+  o.steps = adaptive ? 0 : grid_step_count(o.grid);
   if (values[out]) {
     if (*values[out] == '\0') return refuse(message, "--out: the file name is empty");
     o.out = values[out];

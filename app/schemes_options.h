@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "sim/adaptive.h"
 #include "sim/ball_model.h"
 #include "sim/schemes.h"
 
@@ -17,6 +18,8 @@ struct SchemesOptions {
   BallParams params;          // --h0, --g, --r, --rho-ball, --rho-air, --c-w
   TimeGrid grid;              // --dt; --until (default 150 s)
   int steps;                  // the steps of the grid: its file has steps + 1 rows
+  Tolerance tol;              // --rtol, --atol: an adaptive scheme's, instead of --dt
+  double every;               // --every: an adaptive run's rows at n*every; 0: its steps
   std::string out;            // --out: trajectory.csv by default, "-" for standard output
 };
 

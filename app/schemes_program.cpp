@@ -10,6 +10,7 @@
 #include "app/schemes_options.h"
 #include "app/study_file.h"
 #include "app/study_table.h"
+#include "sim/adaptive.h"
 #include "sim/ball_model.h"
 #include "sim/exact_trajectory.h"
 #include "sim/scheme_run.h"
@@ -29,7 +30,7 @@ const StudyColumn<Row> columns[] = {
      [](const Row& r) { return text_cell(scheme_name(r.scheme)); }},
     {"bounce", "bounce", 8, TableField::text,
      [](const Row& r) { return text_cell(treatment_name(r.treatment)); }},
-    {"dt", "dt", 10, TableField::exact, [](const Row& r) { return number_cell(r.dt); }},
+    {"dt", "dt", 10, TableField::digits, [](const Row& r) { return number_cell(r.dt); }},
     {"steps", "steps", 7, TableField::count, [](const Row& r) { return number_cell(r.steps); }},
     {"evaluations", "evals", 8, TableField::count,
      [](const Row& r) { return number_cell(static_cast<double>(r.evaluations)); }},
@@ -55,6 +56,12 @@ const StudyColumn<Row> columns[] = {
      [](const Row& r) { return number_cell(r.order_residual_150); }},
     {"trace_residual_150", "trace_res_150", 14, TableField::digits,
      [](const Row& r) { return number_cell(r.trace_residual_150); }},
+    {"tolerance", "tolerance", 10, TableField::exact,
+     [](const Row& r) { return number_cell(r.tolerance); }},
+    {"accepted", "accepted", 9, TableField::count,
+     [](const Row& r) { return number_cell(static_cast<double>(r.accepted)); }},
+    {"rejected", "rejected", 9, TableField::count,
+     [](const Row& r) { return number_cell(static_cast<double>(r.rejected)); }},
 };
 
 // The budget's lines: a label padded to one width, the number with 6 digits.
@@ -98,21 +105,37 @@ int write_study() {
   return write_study_file(program, "schemes.csv", columns, rows, schemes_rows);
 }
 
+// What a run wrote: its totals and its rows.
+struct Written {
+  RunTotals totals;
+  long rows;
+};
+
 // The summary of a run on out: what was run, what was written, and the model's derived
 // values.
 void put_summary(std::ostream& out, const SchemesOptions& o, const BallModel& model,
-                 long evaluations) {
+                 const Written& w) {
   char buf[study_line_max];
   char* const last = buf + study_line_max;
   char* p = put_text(buf, scheme_name(o.scheme));
   *p++ = ' ';
   p = put_text(p, treatment_name(o.treatment));
-  p = put_shortest(put_text(p, ", dt = "), last, o.grid.dt);
-  p = put_text(p, " s: ");
-  p = format_number(p, last, o.steps + 1);
+  if (adaptive_scheme(o.scheme)) {
+    p = put_shortest(put_text(p, ", rtol = "), last, o.tol.rtol);
+    p = put_shortest(put_text(p, ", atol = "), last, o.tol.atol);
+    p = put_text(p, ": ");
+  } else {
+    p = put_shortest(put_text(p, ", dt = "), last, o.grid.dt);
+    p = put_text(p, " s: ");
+  }
+  p = format_number(p, last, static_cast<int>(w.rows));
   p = put_text(p, " rows, ");
   put_line(out, buf, p);
-  out << evaluations << " evaluations, in " << (o.out == "-" ? "standard output" : o.out);
+  out << w.totals.evaluations << " evaluations";
+  if (adaptive_scheme(o.scheme)) {
+    out << " (" << w.totals.accepted << " steps accepted, " << w.totals.rejected << " rejected)";
+  }
+  out << ", in " << (o.out == "-" ? "standard output" : o.out);
   const struct {
     const char* label;
     double v;
@@ -129,13 +152,14 @@ void put_summary(std::ostream& out, const SchemesOptions& o, const BallModel& mo
   put_line(out, buf, p);
 }
 
-// The rows of the run into out; returns what the run added up.
-RunTotals put_trajectory(std::ostream& out, const SchemesOptions& o, const BallModel& model,
-                         const ExactTrajectory& exact) {
+// The rows of the run into out; returns what the run added up and the rows written.
+Written put_trajectory(std::ostream& out, const SchemesOptions& o, const BallModel& model,
+                       const ExactTrajectory& exact) {
   static const char header[] = "t,y,v,y_exact,v_exact,residual\n";
   out.write(header, sizeof header - 1);
   char buf[study_line_max];
-  return run_scheme(o.scheme, o.treatment, model, o.steps, [&](int, const SchemeSample& s) {
+  long rows = 0;
+  auto row = [&](int, const SchemeSample& s) {
     const double values[] = {s.t,       s.y, s.v, exact_at(exact, s.t).y, exact_at(exact, s.t_v).v,
                              s.residual};
     char* p = buf;
@@ -145,7 +169,30 @@ RunTotals put_trajectory(std::ostream& out, const SchemesOptions& o, const BallM
     }
     p[-1] = '\n';
     put_line(out, buf, p);
-  });
+    ++rows;
+  };
+  Pair pair;
+  if (pair_of(o.scheme, pair)) {
+    const bool sampled = o.every > 0.0;
+    const RunTotals totals = run_adaptive(
+        pair, o.tol, model, o.every,
+        [&](int n, const SchemeSample& s) {
+          if (!sampled) row(n, s);
+        },
+        [&](int n, const SchemeSample& s) { row(n, s); }, [](double) {});
+    return {totals, rows};
+  }
+  const RunTotals totals = run_scheme(o.scheme, o.treatment, model, o.steps, row);
+  return {totals, rows};
+}
+
+// The message of an adaptive run that gave up; its status.
+int report_gave_up(const Written& w) {
+  std::cerr << program << ": the run gave up before its end: its step fell below what t can "
+            << "resolve, or it took " << adaptive_steps_max << " steps (" << w.totals.accepted
+            << " accepted, " << w.totals.rejected << " rejected)\n"
+            << std::flush;
+  return 1;
 }
 
 int write_trajectory(const SchemesOptions& o) {
@@ -155,19 +202,21 @@ int write_trajectory(const SchemesOptions& o) {
   const ExactTrajectory& exact = drop.trajectory();
   if (o.out == "-") {
     // The file is standard output; what was written is said on standard error, after it.
-    const RunTotals totals = put_trajectory(std::cout, o, model, exact);
+    const Written w = put_trajectory(std::cout, o, model, exact);
     flush_console();
-    if (std::cout) put_summary(std::cerr, o, model, totals.evaluations);
+    if (w.totals.failed) return report_gave_up(w);
+    if (std::cout) put_summary(std::cerr, o, model, w);
     return report_study_end(program, nullptr, true, 0);
   }
   StudyFile file(o.out);
   if (file.open_error() != 0 || !file.stream()) {
     return report_study_open_failure(program, shown(o.out.c_str()).c_str(), file.open_error());
   }
-  const RunTotals totals = put_trajectory(file.stream(), o, model, exact);
+  const Written w = put_trajectory(file.stream(), o, model, exact);
   const int error = file.finish();
+  if (error == 0 && w.totals.failed) return report_gave_up(w);
   // Only a file written whole is announced.
-  if (error == 0) put_summary(std::cout, o, model, totals.evaluations);
+  if (error == 0) put_summary(std::cout, o, model, w);
   return report_study_end(program, shown(o.out.c_str()).c_str(), error == 0, error);
 }
 

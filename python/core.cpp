@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "sim/adaptive.h"
 #include "sim/ball_model.h"
 #include "sim/drag.h"
 #include "sim/exact_trajectory.h"
@@ -94,7 +95,8 @@ std::tuple<py::array_t<double>, long, py::array_t<double>> run_one(const std::st
   Scheme scheme;
   BounceTreatment treatment;
   if (!scheme_named(scheme_text.c_str(), scheme) ||
-      !treatment_named(bounce_text.c_str(), treatment) || !runs_with(scheme, treatment)) {
+      !treatment_named(bounce_text.c_str(), treatment) || !runs_with(scheme, treatment) ||
+      adaptive_scheme(scheme)) {
     throw py::value_error("unknown scheme or treatment, or leapfrog with a located bounce");
   }
   const BallModel model = derive_model(params_of(p), grid_of(dt, duration));
@@ -122,6 +124,48 @@ std::tuple<py::array_t<double>, long, py::array_t<double>> run_one(const std::st
   py::array_t<double> c(static_cast<py::ssize_t>(contacts.size()));
   std::copy(contacts.begin(), contacts.end(), c.mutable_data());
   return {rows, totals.evaluations, c};
+}
+
+// One run of an adaptive scheme: t, y, v, y_exact, v_exact, residual at the start, each
+// accepted step's end and each event, or at each n*every when every > 0; the evaluations,
+// the accepted and rejected steps, the contacts' times, and whether it gave up.
+py::tuple run_adaptive_one(const std::string& scheme_text, const Params& p, double rtol,
+                           double atol, double every, double duration) {
+  Scheme scheme;
+  Pair pair;
+  if (!scheme_named(scheme_text.c_str(), scheme) || !pair_of(scheme, pair)) {
+    throw py::value_error("not an adaptive scheme");
+  }
+  const BallModel model = derive_model(params_of(p), grid_of(duration, duration));
+  std::vector<double> values;
+  std::vector<double> contacts;
+  RunTotals totals;
+  {
+    py::gil_scoped_release unlocked;
+    const ExactDrop exact(model, model.duration);
+    auto row = [&](int, const SchemeSample& s) {
+      const double r[] = {s.t,
+                          s.y,
+                          s.v,
+                          exact_at(exact.trajectory(), s.t).y,
+                          exact_at(exact.trajectory(), s.t_v).v,
+                          s.residual};
+      values.insert(values.end(), r, r + 6);
+    };
+    const bool sampled = every > 0.0;
+    totals = run_adaptive(
+        pair, Tolerance{rtol, atol}, model, every,
+        [&](int n, const SchemeSample& s) {
+          if (!sampled) row(n, s);
+        },
+        [&](int n, const SchemeSample& s) { row(n, s); }, [&](double t) { contacts.push_back(t); });
+  }
+  py::array_t<double> rows = new_array(values.size() / 6, 6);
+  std::copy(values.begin(), values.end(), rows.mutable_data());
+  py::array_t<double> c(static_cast<py::ssize_t>(contacts.size()));
+  std::copy(contacts.begin(), contacts.end(), c.mutable_data());
+  return py::make_tuple(rows, totals.evaluations, totals.accepted, totals.rejected, c,
+                        totals.failed);
 }
 
 // Height and velocity of the exact drop at each time.
@@ -235,6 +279,9 @@ py::dict schemes() {
   column("residual_150", &SchemeRow::residual_150);
   column("order_residual_150", &SchemeRow::order_residual_150);
   column("trace_residual_150", &SchemeRow::trace_residual_150);
+  column("tolerance", &SchemeRow::tolerance);
+  column("accepted", &SchemeRow::accepted);
+  column("rejected", &SchemeRow::rejected);
   return d;
 }
 
@@ -259,6 +306,9 @@ PYBIND11_MODULE(_core, m) {
   m.def("steps", [](double dt, double duration) { return grid_step_count(grid_of(dt, duration)); });
   m.def("run", &run);
   m.def("run_scheme", &run_one);
+  m.def("run_adaptive", &run_adaptive_one);
+  m.def("check_tolerance",
+        [](double rtol, double atol) { return refusal_of(check_tolerance(rtol, atol)); });
   m.def("exact", &exact);
   m.def("bounces", &bounces);
   m.def("rhs", &rhs);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "sim/adaptive.h"
 #include "sim/ball_model.h"
 #include "sim/energy_budget.h"
 #include "sim/schemes.h"
@@ -25,8 +26,11 @@ struct SchemeSample {
 
 // What a run adds up.
 struct RunTotals {
-  long evaluations;  // to reach the last row
-  double t_contact;  // the first contact: located, or the time of the mirrored row; NaN if none
+  long evaluations;     // to reach the last row
+  double t_contact;     // the first contact: located, or the time of the mirrored row; NaN if none
+  long accepted = 0;    // an adaptive run's accepted steps; else the steps
+  long rejected = 0;    // an adaptive run's rejected steps
+  bool failed = false;  // an adaptive run that gave up before the end (sim/adaptive.h)
 };
 
 // The run of a scheme with the treatment over the given number of steps of model.dt:
@@ -69,6 +73,7 @@ RunTotals run_scheme(Scheme scheme, BounceTreatment treatment, const BallModel& 
       }
     }
     totals.evaluations = s.evaluations;
+    totals.accepted = steps;
     return totals;
   }
 
@@ -97,6 +102,50 @@ RunTotals run_scheme(Scheme scheme, BounceTreatment treatment, const BallModel& 
   });
   // Each advance between two rows evaluates the drag once.
   totals.evaluations = steps;
+  totals.accepted = steps;
+  return totals;
+}
+
+// The run of an adaptive pair with the tolerance over model.duration, its events on its
+// interpolants (sim/adaptive.h). step_row(n, sample) is told the start, each accepted step's
+// end and each event, with the state after it (height 0 and the velocity reversed at a
+// contact); when every > 0, sample_row(n, sample) is told the interpolated state at each
+// t = n*every, n = 0 .. floor(T/every) (the rule of grid_steps). The residual is as a
+// whole-step scheme's, with the drag work integrated as the third component. contact(t)
+// is told each contact. Allocates nothing.
+template <typename StepOutput, typename SampleOutput, typename ContactOutput>
+RunTotals run_adaptive(Pair pair, Tolerance tol, const BallModel& model, double every,
+                       StepOutput&& step_row, SampleOutput&& sample_row, ContactOutput&& contact) {
+  const double nan = std::nan("");
+  const double start_energy = drop_energy(model.h0, 0.0, model);
+  auto sample = [&](double t, const DropState& s) {
+    const double e = drop_energy(s.y, s.v, model);
+    return SchemeSample{t, s.y, s.v, t, (e + s.W - start_energy) / start_energy, nan};
+  };
+  RunTotals totals{0, nan};
+  const DropState start = drop_start(model);
+  AdaptiveRun run = adaptive_start(pair, tol, model, 0.0, start);
+  const int samples = every > 0.0 ? static_cast<int>(grid_steps(model.duration, every)) : -1;
+  int row = 0;
+  int next = 0;  // the next sample
+  step_row(row++, sample(0.0, start));
+  if (samples >= 0) sample_row(next++, sample(0.0, start));
+  while (run.t < model.duration && !run.failed) {
+    const Event event = adaptive_advance(run, model, model.duration);
+    for (; next <= samples && next * every <= run.t; ++next) {
+      const double t = next * every;
+      sample_row(next, sample(t, adaptive_at(run, model, t)));
+    }
+    step_row(row++, sample(run.t, run.s));
+    if (event == Event::contact) {
+      if (std::isnan(totals.t_contact)) totals.t_contact = run.t;
+      contact(run.t);
+    }
+  }
+  totals.evaluations = run.s.evaluations;
+  totals.accepted = run.accepted;
+  totals.rejected = run.rejected;
+  totals.failed = run.failed;
   return totals;
 }
 

@@ -71,40 +71,60 @@ bool treatment_named(const char* name, BounceTreatment& treatment) {
 }
 
 bool whole_step_of(Scheme scheme, WholeStep& whole) {
-  if (scheme == Scheme::leapfrog) return false;
+  if (scheme == Scheme::leapfrog || adaptive_scheme(scheme)) return false;
   whole = static_cast<WholeStep>(static_cast<int>(scheme));
   return true;
 }
 
+bool adaptive_scheme(Scheme scheme) { return scheme == Scheme::dopri5 || scheme == Scheme::dop853; }
+
 bool runs_with(Scheme scheme, BounceTreatment treatment) {
-  return scheme != Scheme::leapfrog || treatment == BounceTreatment::mirror;
+  if (scheme == Scheme::leapfrog) return treatment == BounceTreatment::mirror;
+  if (adaptive_scheme(scheme)) return treatment == BounceTreatment::dense;
+  return true;
 }
 
 namespace {
 
+// Which branch of the drag law a step evaluates: 0 the law itself, k v|v|; +1 or -1 the
+// branch k v (branch v) of a velocity of that sign, continued smoothly past v = 0. On its
+// own side a branch is the law bit for bit (branch v is |v| exactly). The dense treatment
+// steps on the branch of the step's start, so that a step over an apex stays smooth up to
+// the apex that its interpolant finds.
+double speed_on(double v, double branch) { return branch == 0.0 ? std::fabs(v) : branch * v; }
+
 // g - k v|v|: gravity and the drag, which always opposes the motion. One evaluation.
-double accel(double v, const BallModel& model, long& evaluations) {
+double accel(double v, const BallModel& model, long& evaluations, double branch = 0.0) {
   ++evaluations;
-  return model.g - drag_deceleration(v, model);
+  if (branch == 0.0) return model.g - drag_deceleration(v, model);
+  return model.g - model.k * v * speed_on(v, branch);
+}
+
+// m k |v|^3 on the branch.
+double power_on(double v, const BallModel& model, double branch) {
+  if (branch == 0.0) return drag_power(v, model);
+  return model.m * model.k * (branch * (v * v * v));
 }
 
 // A half kick of hh with the drag linearly implicit, k |v| v_new, solved in closed form:
 //   v_new = v + hh (g - k |v| v_new)  =>  v_new = (v + hh g) / (1 + hh k |v|).
 // One evaluation.
-double implicit_kick(double v, double hh, const BallModel& model, long& evaluations) {
+double implicit_kick(double v, double hh, const BallModel& model, long& evaluations,
+                     double branch) {
   ++evaluations;
-  return (v + hh * model.g) / (1.0 + hh * model.k * std::fabs(v));
+  return (v + hh * model.g) / (1.0 + hh * model.k * speed_on(v, branch));
 }
 
-// One step of length h, with no event treatment.
-DropState step_by(const DropState& s, double h, const BallModel& model, WholeStep scheme) {
+// One step of length h, with no event treatment, on the branch of the drag law.
+DropState step_by(const DropState& s, double h, const BallModel& model, WholeStep scheme,
+                  double branch = 0.0) {
   DropState n = s;
   switch (scheme) {
     case WholeStep::euler: {
       // y and v both from the step's start: first order.
       n.y = s.y + h * s.v;
-      n.v = s.v + h * accel(s.v, model, n.evaluations);
-      n.W = s.W + drag_power(s.v, model) * h;
+      n.v = s.v + h * accel(s.v, model, n.evaluations, branch);
+      n.W = s.W + power_on(s.v, model, branch) * h;
       break;
     }
     case WholeStep::kdk_implicit: {
@@ -113,10 +133,10 @@ DropState step_by(const DropState& s, double h, const BallModel& model, WholeSte
       // the midpoint velocity is second order too. Without drag it is exact for constant
       // acceleration.
       const double hh = 0.5 * h;
-      const double v_mid = implicit_kick(s.v, hh, model, n.evaluations);
+      const double v_mid = implicit_kick(s.v, hh, model, n.evaluations, branch);
       n.y = s.y + h * v_mid;
-      n.v = implicit_kick(v_mid, hh, model, n.evaluations);
-      n.W = s.W + drag_power(v_mid, model) * h;  // midpoint rule
+      n.v = implicit_kick(v_mid, hh, model, n.evaluations, branch);
+      n.W = s.W + power_on(v_mid, model, branch) * h;  // midpoint rule
       break;
     }
     case WholeStep::rk4: {
@@ -125,18 +145,18 @@ DropState step_by(const DropState& s, double h, const BallModel& model, WholeSte
       // across an apex (v|v| has no second derivative at v = 0).
       const double h2 = 0.5 * h;
       const double v1 = s.v;
-      const double a1 = accel(v1, model, n.evaluations);
+      const double a1 = accel(v1, model, n.evaluations, branch);
       const double v2 = s.v + h2 * a1;
-      const double a2 = accel(v2, model, n.evaluations);
+      const double a2 = accel(v2, model, n.evaluations, branch);
       const double v3 = s.v + h2 * a2;
-      const double a3 = accel(v3, model, n.evaluations);
+      const double a3 = accel(v3, model, n.evaluations, branch);
       const double v4 = s.v + h * a3;
-      const double a4 = accel(v4, model, n.evaluations);
+      const double a4 = accel(v4, model, n.evaluations, branch);
       const double h6 = h / 6.0;
       n.y = s.y + h6 * (v1 + 2.0 * v2 + 2.0 * v3 + v4);
       n.v = s.v + h6 * (a1 + 2.0 * a2 + 2.0 * a3 + a4);
-      n.W = s.W + h6 * (drag_power(v1, model) + 2.0 * drag_power(v2, model) +
-                        2.0 * drag_power(v3, model) + drag_power(v4, model));
+      n.W = s.W + h6 * (power_on(v1, model, branch) + 2.0 * power_on(v2, model, branch) +
+                        2.0 * power_on(v3, model, branch) + power_on(v4, model, branch));
       break;
     }
   }
@@ -201,6 +221,51 @@ Root locate(const DropState& s, const DropState& end, double h_end, bool height,
   return best;
 }
 
+// The event of the step from s to end (of length h) as the root of its cubic Hermite
+// interpolant: the height's (contact) or the velocity's (apex), positive at the start.
+// Two evaluations, the accelerations at the ends.
+Root hermite_root(const DropState& s, const DropState& end, double h, bool height,
+                  const BallModel& model, double branch) {
+  long evaluations = end.evaluations;
+  const double a0 = accel(s.v, model, evaluations, branch);
+  const double a1 = accel(end.v, model, evaluations, branch);
+  const double p0 = power_on(s.v, model, branch), p1 = power_on(end.v, model, branch);
+  // The cubic through x0, x1 with slopes d0, d1 at the ends, at theta in [0, 1].
+  auto cubic = [h](double theta, double x0, double x1, double d0, double d1) {
+    const double u = 1.0 - theta;
+    return u * u * ((1.0 + 2.0 * theta) * x0 + theta * h * d0) +
+           theta * theta * ((3.0 - 2.0 * theta) * x1 - u * h * d1);
+  };
+  auto value = [&](double theta) {
+    return height ? cubic(theta, s.y, end.y, s.v, end.v) : cubic(theta, s.v, end.v, a0, a1);
+  };
+  // Illinois, to the double next to the root: the end of the last bracket not above 0.
+  double a = 0.0, fa = value(0.0);
+  double b = 1.0, fb = value(1.0);
+  int kept = 0;
+  for (int i = 0; i < 200 && fa > 0.0 && fb < 0.0; ++i) {
+    double c = (a * fb - b * fa) / (fb - fa);
+    // Where the secant no longer moves into the bracket, halve it, down to adjacent doubles.
+    if (!(a < c && c < b)) c = 0.5 * (a + b);
+    if (!(a < c && c < b)) break;
+    const double fc = value(c);
+    if (fc > 0.0) {
+      a = c;
+      fa = fc;
+      if (kept == 1) fb = 0.5 * fb;
+      kept = 1;
+    } else {
+      b = c;
+      fb = fc;
+      if (kept == -1) fa = 0.5 * fa;
+      kept = -1;
+    }
+  }
+  const DropState at{cubic(b, s.y, end.y, s.v, end.v), cubic(b, s.v, end.v, a0, a1),
+                     cubic(b, s.W, end.W, p0, p1), evaluations};
+  return {b * h, at};
+}
+
 }  // namespace
 
 DropState drop_start(const BallModel& model) { return {model.h0, 0.0, 0.0, 0}; }
@@ -222,8 +287,11 @@ StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
   double done = 0.0;
   while (done < dt) {
     const double h = dt - done;
-    const DropState end = step_by(s, h, model, scheme);
-    const bool apex = treatment == BounceTreatment::events && s.v > 0.0 && end.v <= 0.0;
+    const bool dense = treatment == BounceTreatment::dense;
+    // Rising, or falling (from rest and from an apex too).
+    const double branch = dense ? (s.v > 0.0 ? 1.0 : -1.0) : 0.0;
+    const DropState end = step_by(s, h, model, scheme, branch);
+    const bool apex = treatment != BounceTreatment::contact && s.v > 0.0 && end.v <= 0.0;
     // Above the ground, or leaving it from a contact located earlier in the step: a rest
     // of the step longer than the flight that follows holds another contact.
     const bool above = s.y > 0.0 || (s.y == 0.0 && s.v > 0.0);
@@ -233,7 +301,8 @@ StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
       return events;
     }
     // An apex inside the step comes before any contact in it.
-    const Root root = locate(s, end, h, !apex, model, scheme);
+    const Root root = dense ? hermite_root(s, end, h, !apex, model, branch)
+                            : locate(s, end, h, !apex, model, scheme);
     s = root.at;
     if (apex) {
       s.v = 0.0;

@@ -17,6 +17,8 @@ enum class Scheme {
   euler,         // explicit Euler: first order
   kdk_implicit,  // kick-drift-kick, drag linearly implicit in each half kick: second order
   rk4,           // the classic fourth-order Runge-Kutta scheme
+  dopri5,        // Dormand-Prince 5(4), adaptive (sim/adaptive.h)
+  dop853,        // DOP853, of order 8, adaptive (sim/adaptive.h)
 };
 
 // The schemes that hold height and velocity at whole steps, which scheme_step steps: all
@@ -32,6 +34,7 @@ enum class BounceTreatment {
   mirror,   // as the program: a height at or below 0 after a step is mirrored with its velocity
   contact,  // the contact located inside the step, the velocity reversed there
   events,   // the contact and the apex (v = 0, where k v |v| is not smooth) located
+  dense,    // both located as roots of an interpolant over the step, no step re-taken
 };
 
 // The names, as command lines, files and tables spell them, in the studies' order.
@@ -46,6 +49,8 @@ inline constexpr SchemeName scheme_names[] = {
     {Scheme::euler, "euler", "explicit Euler", 1},
     {Scheme::kdk_implicit, "kdk_implicit", "kick-drift-kick, the drag linearly implicit", 2},
     {Scheme::rk4, "rk4", "the classic Runge-Kutta scheme", 4},
+    {Scheme::dopri5, "dopri5", "Dormand-Prince 5(4), adaptive", 5},
+    {Scheme::dop853, "dop853", "DOP853, adaptive", 8},
 };
 
 struct TreatmentName {
@@ -57,6 +62,7 @@ inline constexpr TreatmentName treatment_names[] = {
     {BounceTreatment::mirror, "mirror", "reflect the state after the step, as the program does"},
     {BounceTreatment::contact, "contact", "locate the contact inside the step"},
     {BounceTreatment::events, "events", "locate the contact and the apex"},
+    {BounceTreatment::dense, "dense", "locate both on the step's interpolant"},
 };
 
 // "leapfrog", "euler", ...; "mirror", "contact", "events".
@@ -68,11 +74,16 @@ const char* treatment_name(BounceTreatment treatment);
 bool scheme_named(const char* name, Scheme& scheme);
 bool treatment_named(const char* name, BounceTreatment& treatment);
 
-// Whether the scheme steps whole steps, and which; false for leapfrog.
+// Whether the scheme steps whole steps of a fixed dt, and which; false for leapfrog and
+// the adaptive pairs.
 bool whole_step_of(Scheme scheme, WholeStep& whole);
 
+// Whether the scheme is adaptive: a pair of sim/adaptive.h, run with a tolerance.
+bool adaptive_scheme(Scheme scheme);
+
 // Whether the scheme runs with the treatment: leapfrog holds its velocity half a step
-// behind its height, so it has no velocity at a located event and runs with mirror only.
+// behind its height, so it has no velocity at a located event and runs with mirror only;
+// the adaptive pairs locate their events on their interpolants, with dense only.
 bool runs_with(Scheme scheme, BounceTreatment treatment);
 
 // The drag ball at a whole step.
@@ -106,6 +117,12 @@ DropState drop_start(const BallModel& model);
 // its trials is a whole step from the step's start, at its full cost. At a contact the
 // height is set to 0 and the velocity reversed; at an apex the velocity is set to 0; the
 // rest of the step follows.
+//
+// With dense, an event is instead the root of the cubic Hermite interpolant over the
+// step (height from the heights and velocities at its ends, velocity from the velocities
+// and accelerations, drag work from the works and drag powers), found to the double next
+// to it; the state there is the interpolant's. The accelerations at the step's ends are
+// two more evaluations, made only for a step that holds an event.
 StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
                        BounceTreatment treatment);
 

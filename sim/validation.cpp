@@ -100,4 +100,10 @@ Refusal check_run(const BallParams& params, const TimeGrid& grid) {
   return refusal;
 }
 
+Refusal check_tolerance(double rtol, double atol) {
+  const Refusal refusal = check(Param::rtol, rtol);
+  if (refusal.param != Param::none) return refusal;
+  return check(Param::atol, atol);
+}
+
 }  // namespace balldrop

@@ -8,7 +8,7 @@
 namespace balldrop {
 
 // The inputs that can be refused, in BallParams' and TimeGrid's order.
-enum class Param { none, h0, g, r, rho_ball, rho_air, c_w, dt, duration };
+enum class Param { none, h0, g, r, rho_ball, rho_air, c_w, dt, duration, rtol, atol };
 
 // What each input is and the fixed bounds of its range. A bound that depends on the other
 // inputs (the least drag coefficient, the largest dt) comes with the refusal itself.
@@ -32,6 +32,10 @@ inline constexpr ParamRange param_ranges[] = {
     {Param::c_w, "c_w", "a drag coefficient", "", 0.0, true, 100.0, false},
     {Param::dt, "dt", "a time step", "s", 0.0, true, 1e5, false},
     {Param::duration, "duration", "a duration", "s", 0.0, true, 1e5, false},
+    // An adaptive scheme's tolerance (sim/adaptive.h): a double holds about 16 digits, and
+    // the drop's heights reach 1e4 m, so tighter than 1e-14 no step can meet it.
+    {Param::rtol, "rtol", "a relative tolerance", "", 1e-14, false, 1.0, false},
+    {Param::atol, "atol", "an absolute tolerance", "", 1e-14, false, 1e6, false},
 };
 
 const ParamRange& param_range(Param param);
@@ -71,5 +75,8 @@ Refusal check_grid(const TimeGrid& grid);
 
 // Both, then the exact drop's contacts in the duration (at most exact_contacts_max).
 Refusal check_run(const BallParams& params, const TimeGrid& grid);
+
+// An adaptive scheme's tolerances, each finite and in its range.
+Refusal check_tolerance(double rtol, double atol);
 
 }  // namespace balldrop

@@ -43,6 +43,49 @@ SchemeRow scheme_row(Scheme scheme, BounceTreatment treatment, double dt,
   row.evaluations = totals.evaluations;
   row.t_contact = totals.t_contact;
   row.err_t_contact = totals.t_contact - exact.bounce[0].t_contact;
+  row.tolerance = nan;
+  row.accepted = row.steps;
+  row.rejected = 0;
+  return row;
+}
+
+SchemeRow adaptive_row(Scheme scheme, double tolerance, const ExactTrajectory& exact) {
+  const BallModel model = make_ball_model();
+  const double nan = std::nan("");
+  Pair pair = Pair::dopri5;
+  pair_of(scheme, pair);
+  SchemeRow row{};
+  row.scheme = scheme;
+  row.treatment = BounceTreatment::dense;
+  row.tolerance = tolerance;
+  row.order_err_y_40 = row.order_err_y_150 = row.order_residual_150 = nan;
+  row.trace_residual_150 = nan;
+  double largest = -1.0;
+  const RunTotals totals = run_adaptive(
+      pair, Tolerance{tolerance, tolerance}, model, early_time,
+      [&](int, const SchemeSample& s) {
+        const double err = s.y - exact_at(exact, s.t).y;
+        if (std::fabs(err) > largest) {
+          largest = std::fabs(err);
+          row.err_y_max = err;
+          row.t_err_y_max = s.t;
+        }
+        if (s.t == model.duration) {
+          row.err_y_150 = err;
+          row.residual_150 = s.residual;
+        }
+      },
+      [&](int n, const SchemeSample& s) {
+        if (n == 1) row.err_y_40 = s.y - exact_at(exact, s.t).y;
+      },
+      [](double) {});
+  row.evaluations = totals.evaluations;
+  row.accepted = totals.accepted;
+  row.rejected = totals.rejected;
+  row.steps = static_cast<int>(totals.accepted);
+  row.dt = model.duration / static_cast<double>(totals.accepted);
+  row.t_contact = totals.t_contact;
+  row.err_t_contact = totals.t_contact - exact.bounce[0].t_contact;
   return row;
 }
 
@@ -55,6 +98,10 @@ void schemes_study(SchemeRow (&rows)[schemes_rows]) {
   for (const SchemeLadder& ladder : scheme_ladders) {
     for (std::size_t k = 0; k < ladder.count; ++k, ++i) {
       SchemeRow& r = rows[i];
+      if (adaptive_scheme(ladder.scheme)) {
+        r = adaptive_row(ladder.scheme, ladder.dts[k], exact);
+        continue;
+      }
       r = scheme_row(ladder.scheme, ladder.treatment, ladder.dts[k], exact);
       const SchemeRow* coarser = k ? &rows[i - 1] : nullptr;
       r.order_err_y_40 = order_against(coarser, r, &SchemeRow::err_y_40);

@@ -13,13 +13,15 @@
 
 namespace balldrop {
 
-// One row of the study: a scheme and treatment at one time step, over 150 s. The orders
-// are against the row at twice the step in the same ladder (NaN for its first row).
+// One row of the study: a scheme and treatment at one time step, or an adaptive scheme
+// at one tolerance, over 150 s. The orders are against the row at twice the step in the
+// same ladder (NaN for its first row, and for every adaptive row: a tolerance ladder has
+// no step that halves).
 struct SchemeRow {
   Scheme scheme;
   BounceTreatment treatment;
-  double dt;                  // time step, s
-  int steps;                  // steps to 150 s
+  double dt;                  // time step, s; adaptive: the mean accepted step, 150 s / steps
+  int steps;                  // steps to 150 s; adaptive: the accepted steps
   long evaluations;           // evaluations to 150 s
   double err_y_40;            // y - y_exact at 40 s, m
   double order_err_y_40;      // its observed order
@@ -32,37 +34,55 @@ struct SchemeRow {
   double residual_150;        // the energy residual at whole steps at 150 s
   double order_residual_150;  // its observed order
   double trace_residual_150;  // leapfrog: the trace's residual at 150 s; else NaN
+  double tolerance;           // adaptive: rtol = atol; else NaN
+  long accepted;              // adaptive: the accepted steps; else the steps
+  long rejected;              // adaptive: the rejected steps; else 0
 };
 
 // One run of the study, the orders left NaN.
 SchemeRow scheme_row(Scheme scheme, BounceTreatment treatment, double dt,
                      const ExactTrajectory& exact);
 
-// The study's ladders: each scheme and treatment with its halved time steps.
+// One run of an adaptive scheme at rtol = atol = tolerance, its events on its interpolant:
+// the error at 40 s read from the interpolant, the largest over the accepted steps' ends
+// and the events, the one at 150 s at the last step's end.
+SchemeRow adaptive_row(Scheme scheme, double tolerance, const ExactTrajectory& exact);
+
+// The study's ladders: each scheme and treatment with its halved time steps, or an
+// adaptive scheme with its tolerances.
 struct SchemeLadder {
   Scheme scheme;
   BounceTreatment treatment;
-  const double* dts;
+  const double* dts;  // adaptive: the tolerances
   std::size_t count;
 };
 
 inline constexpr double whole_step_dts[] = {0.02, 0.01, 0.005, 0.0025};
 inline constexpr double rk4_dts[] = {0.4, 0.2, 0.1, 0.05};
+// Every whole decade from 1e-3 to 1e-13.
+inline constexpr double tolerances[] = {1e-3, 1e-4,  1e-5,  1e-6,  1e-7, 1e-8,
+                                        1e-9, 1e-10, 1e-11, 1e-12, 1e-13};
 
 inline constexpr std::size_t whole_step_count = std::size(whole_step_dts);
 inline constexpr std::size_t rk4_count = std::size(rk4_dts);
+inline constexpr std::size_t tolerance_count = std::size(tolerances);
 
 inline constexpr SchemeLadder scheme_ladders[] = {
     {Scheme::leapfrog, BounceTreatment::mirror, halving_dts, halving_count},
     {Scheme::euler, BounceTreatment::mirror, whole_step_dts, whole_step_count},
     {Scheme::euler, BounceTreatment::contact, whole_step_dts, whole_step_count},
     {Scheme::euler, BounceTreatment::events, whole_step_dts, whole_step_count},
+    {Scheme::euler, BounceTreatment::dense, whole_step_dts, whole_step_count},
     {Scheme::kdk_implicit, BounceTreatment::mirror, whole_step_dts, whole_step_count},
     {Scheme::kdk_implicit, BounceTreatment::contact, whole_step_dts, whole_step_count},
     {Scheme::kdk_implicit, BounceTreatment::events, whole_step_dts, whole_step_count},
+    {Scheme::kdk_implicit, BounceTreatment::dense, whole_step_dts, whole_step_count},
     {Scheme::rk4, BounceTreatment::mirror, rk4_dts, rk4_count},
     {Scheme::rk4, BounceTreatment::contact, rk4_dts, rk4_count},
     {Scheme::rk4, BounceTreatment::events, rk4_dts, rk4_count},
+    {Scheme::rk4, BounceTreatment::dense, rk4_dts, rk4_count},
+    {Scheme::dopri5, BounceTreatment::dense, tolerances, tolerance_count},
+    {Scheme::dop853, BounceTreatment::dense, tolerances, tolerance_count},
 };
 
 // The study's rows: every ladder's time steps.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "digest.h"
+#include "sim/adaptive.h"
 #include "sim/ball_model.h"
 #include "sim/schemes.h"
 #include "study/schemes_study.h"
@@ -43,30 +44,74 @@ std::string text_of(double v) {
   return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
 }
 
+// The digests of one run's states after every step, and its evaluations.
+struct RunDigest {
+  digest::Fnv y, v, w;
+  long evaluations = 0;
+  void state(const DropState& s) {
+    y.bits(s.y);
+    v.bits(s.v);
+    w.bits(s.W);
+    evaluations = s.evaluations;
+  }
+};
+
+void put_line(std::ostream& out, const char* scheme, const char* bounce, double dt,
+              const RunDigest& d) {
+  out << scheme << ' ' << bounce << ' ' << text_of(dt) << ' ' << digest::hex(d.y.h) << ' '
+      << digest::hex(d.v.h) << ' ' << digest::hex(d.w.h) << ' ' << d.evaluations << '\n';
+}
+
+// A whole-step scheme's run with the treatment at dt.
+RunDigest whole_step_run(WholeStep whole, BounceTreatment treatment, double dt) {
+  const BallModel model = model_at_dt(dt);
+  const int steps = static_cast<int>(grid_steps(model.duration, dt));
+  RunDigest d;
+  DropState s = drop_start(model);
+  for (int n = 0; n < steps; ++n) {
+    scheme_step(s, model, whole, treatment);
+    d.state(s);
+  }
+  return d;
+}
+
 // One line per run: its name, the digests of y, v and W over every step, the evaluations.
+// The runs with the dense treatment and the adaptive ones follow those pinned before them,
+// so that those lines stay where they were.
 std::string table() {
   std::ostringstream out;
-  out << "# FNV-1a 64 of the little-endian bits of y, v, W after every step of 150 s\n"
+  out << "# FNV-1a 64 of the little-endian bits of y, v, W after every step of 150 s; an "
+         "adaptive scheme: after every accepted step and event, its time in y's, dt its "
+         "tolerance\n"
          "scheme bounce dt y v W evaluations\n";
-  for (const SchemeName& scheme : scheme_names) {
-    WholeStep whole;
-    if (!whole_step_of(scheme.scheme, whole)) continue;
-    const Ends ends = ladder_ends(scheme.scheme);
-    for (const double dt : {ends.coarse, ends.fine}) {
-      for (const TreatmentName& t : treatment_names) {
-        const BallModel model = model_at_dt(dt);
-        const int steps = static_cast<int>(grid_steps(model.duration, dt));
-        digest::Fnv y, v, w;
-        DropState s = drop_start(model);
-        for (int n = 0; n < steps; ++n) {
-          scheme_step(s, model, whole, t.treatment);
-          y.bits(s.y);
-          v.bits(s.v);
-          w.bits(s.W);
+  for (const bool dense : {false, true}) {
+    for (const SchemeName& scheme : scheme_names) {
+      WholeStep whole;
+      if (!whole_step_of(scheme.scheme, whole)) continue;
+      const Ends ends = ladder_ends(scheme.scheme);
+      for (const double dt : {ends.coarse, ends.fine}) {
+        for (const TreatmentName& t : treatment_names) {
+          if ((t.treatment == BounceTreatment::dense) != dense) continue;
+          put_line(out, scheme.name, t.name, dt, whole_step_run(whole, t.treatment, dt));
         }
-        out << scheme.name << ' ' << t.name << ' ' << text_of(dt) << ' ' << digest::hex(y.h) << ' '
-            << digest::hex(v.h) << ' ' << digest::hex(w.h) << ' ' << s.evaluations << '\n';
       }
+    }
+  }
+  // The adaptive schemes at the ends of their tolerance ladder.
+  for (const SchemeName& scheme : scheme_names) {
+    Pair pair;
+    if (!pair_of(scheme.scheme, pair)) continue;
+    const Ends ends = ladder_ends(scheme.scheme);
+    for (const double tol : {ends.coarse, ends.fine}) {
+      const BallModel model = make_ball_model();
+      RunDigest d;
+      AdaptiveRun run = adaptive_start(pair, Tolerance{tol, tol}, model, 0.0, drop_start(model));
+      while (run.t < model.duration && !run.failed) {
+        adaptive_advance(run, model, model.duration);
+        d.state(run.s);
+        d.y.bits(run.t);
+      }
+      put_line(out, scheme.name, treatment_name(BounceTreatment::dense), tol, d);
     }
   }
   return out.str();

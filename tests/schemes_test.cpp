@@ -43,11 +43,16 @@ void PrintTo(const OrderCase& c, std::ostream* os) {
 std::vector<OrderCase> order_cases() {
   std::vector<OrderCase> cases;
   for (const SchemeLadder& l : scheme_ladders) {
+    // A tolerance ladder has no halved step (adaptive_test.cpp measures those schemes).
+    if (adaptive_scheme(l.scheme)) continue;
     const int order = scheme_order(l.scheme);
-    const bool keeps = l.treatment == BounceTreatment::events ||
-                       (l.treatment == BounceTreatment::contact && order <= 2);
-    cases.push_back(
-        {l.scheme, l.treatment, static_cast<double>(order), order <= 2 ? 0.05 : 0.15, keeps});
+    const bool located =
+        l.treatment == BounceTreatment::events || l.treatment == BounceTreatment::dense;
+    const bool keeps = located || (l.treatment == BounceTreatment::contact && order <= 2);
+    // The dense treatment's cubic interpolant errs at an event by O(dt^4) too, beside RK4's
+    // own error of that order and of the other sign: their sum shows the order within 0.5.
+    const double tolerance = order <= 2 ? 0.05 : l.treatment == BounceTreatment::dense ? 0.5 : 0.15;
+    cases.push_back({l.scheme, l.treatment, static_cast<double>(order), tolerance, keeps});
   }
   return cases;
 }
@@ -137,6 +142,8 @@ TEST(Orders, TheStudyHasTheLaddersTheTableOfCasesExpects) {
   EXPECT_EQ(scheme_order(Scheme::euler), 1);
   EXPECT_EQ(scheme_order(Scheme::kdk_implicit), 2);
   EXPECT_EQ(scheme_order(Scheme::rk4), 4);
+  EXPECT_EQ(scheme_order(Scheme::dopri5), 5);
+  EXPECT_EQ(scheme_order(Scheme::dop853), 8);
 }
 
 // Constant acceleration, no drag: g = -2 m/s^2 from rest at 1 m, so the ball reaches the
@@ -218,7 +225,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ExactCase{WholeStep::kdk_implicit, BounceTreatment::contact},
                       ExactCase{WholeStep::kdk_implicit, BounceTreatment::events},
                       ExactCase{WholeStep::rk4, BounceTreatment::contact},
-                      ExactCase{WholeStep::rk4, BounceTreatment::events}),
+                      ExactCase{WholeStep::rk4, BounceTreatment::events},
+                      ExactCase{WholeStep::kdk_implicit, BounceTreatment::dense},
+                      ExactCase{WholeStep::rk4, BounceTreatment::dense}),
     [](const ::testing::TestParamInfo<ExactCase>& info) {
       return std::string(scheme_name(scheme_of(info.param.scheme))) + "_" +
              treatment_name(info.param.treatment);

@@ -139,12 +139,48 @@ INSTANTIATE_TEST_SUITE_P(
                        "--scheme is given twice"},
         BadCommandLine{"UnknownOption", "--scheme rk4 --bounce events --dt 0.1 --verbose",
                        "unknown option '--verbose'; the options are --scheme, --bounce, --dt, "
-                       "--until, --h0, --g, --r, --rho-ball, --rho-air, --c-w, --out, --help "
-                       "and --version"},
+                       "--rtol, --atol, --every, --until, --h0, --g, --r, --rho-ball, --rho-air, "
+                       "--c-w, --out, --help and --version"},
+        // An adaptive scheme's tolerances: in range, decimal, finite, never with --dt.
+        BadCommandLine{"RtolZero", "--scheme dopri5 --bounce dense --rtol 0 --atol 1e-6",
+                       "--rtol: 0 is not a relative tolerance at least 1e-14 and at most 1"},
+        BadCommandLine{"AtolNegative", "--scheme dop853 --bounce dense --rtol 1e-6 --atol -1e-6",
+                       "--atol: -1e-6 is not an absolute tolerance at least 1e-14 and at most "
+                       "1000000"},
+        BadCommandLine{"RtolBelowItsBound",
+                       "--scheme dop853 --bounce dense --rtol 1e-15 --atol 1e-6",
+                       "--rtol: 1e-15 is not a relative tolerance at least 1e-14 and at most 1"},
+        BadCommandLine{"RtolAboveOne", "--scheme dopri5 --bounce dense --rtol 2 --atol 1e-6",
+                       "--rtol: 2 is not a relative tolerance at least 1e-14 and at most 1"},
+        BadCommandLine{"AtolInfinite", "--scheme dopri5 --bounce dense --rtol 1e-6 --atol inf",
+                       "--atol: 'inf' is not a decimal number"},
+        BadCommandLine{"RtolNan", "--scheme dopri5 --bounce dense --rtol nan --atol 1e-6",
+                       "--rtol: 'nan' is not a decimal number"},
+        BadCommandLine{"RtolHexadecimal", "--scheme dopri5 --bounce dense --rtol 0x1p-20 --atol 1",
+                       "--rtol: '0x1p-20' is not a decimal number"},
+        BadCommandLine{"TolerancesWithDt",
+                       "--scheme dopri5 --bounce dense --rtol 1e-6 --atol 1e-6 --dt 0.1",
+                       "--dt: dopri5 is adaptive: it takes --rtol and --atol instead"},
+        BadCommandLine{"AtolMissing", "--scheme dop853 --bounce dense --rtol 1e-6",
+                       "--scheme dop853 goes with --rtol and --atol: --atol is missing"},
+        BadCommandLine{"TolerancesForAFixedStep",
+                       "--scheme rk4 --bounce dense --dt 0.1 --rtol 1e-6",
+                       "--rtol: rk4 steps a fixed --dt; --rtol is for the adaptive schemes"},
+        BadCommandLine{"EveryForAFixedStep", "--scheme rk4 --bounce dense --dt 0.1 --every 1",
+                       "--every: rk4 steps a fixed --dt; --every is for the adaptive schemes"},
+        BadCommandLine{"AdaptiveWithEvents", "--scheme dopri5 --bounce events --rtol 1 --atol 1",
+                       "--bounce: dopri5 runs with dense only (it finds its events on its "
+                       "interpolant)"},
+        BadCommandLine{"EveryZero",
+                       "--scheme dopri5 --bounce dense --rtol 1e-6 --atol 1e-6 --every 0",
+                       "--every: 0 is not a time step above 0 and at most the duration (150 s)"},
+        BadCommandLine{"EveryTooOften",
+                       "--scheme dopri5 --bounce dense --rtol 1e-6 --atol 1e-6 --every 1e-6",
+                       "--every: 1e-6 s makes too many steps; at most 10000000"},
         BadCommandLine{"Argument", "study",
                        "unknown option 'study'; the options are --scheme, --bounce, --dt, "
-                       "--until, --h0, --g, --r, --rho-ball, --rho-air, --c-w, --out, --help "
-                       "and --version"}),
+                       "--rtol, --atol, --every, --until, --h0, --g, --r, --rho-ball, --rho-air, "
+                       "--c-w, --out, --help and --version"}),
     [](const ::testing::TestParamInfo<BadCommandLine>& info) { return info.param.name; });
 
 TEST(SchemesProgram, HelpExplainsEveryOptionAndColumn) {
@@ -371,7 +407,7 @@ TEST(SchemesStudy, WritesEveryColumnOfEveryRowInFullPrecision) {
   EXPECT_EQ(lines(text).at(0),
             "scheme,bounce,dt,steps,evaluations,err_y_40,order_err_y_40,err_y_150,"
             "order_err_y_150,err_y_max,t_err_y_max,t_contact,err_t_contact,residual_150,"
-            "order_residual_150,trace_residual_150");
+            "order_residual_150,trace_residual_150,tolerance,accepted,rejected");
   const Csv file = read_csv(text);
   ASSERT_EQ(file.rows, schemes_rows);
   SchemeRow rows[schemes_rows];
@@ -390,14 +426,25 @@ TEST(SchemesStudy, WritesEveryColumnOfEveryRowInFullPrecision) {
                                  {"t_contact", r.t_contact},
                                  {"err_t_contact", r.err_t_contact},
                                  {"residual_150", r.residual_150},
-                                 {"trace_residual_150", r.trace_residual_150}};
+                                 {"trace_residual_150", r.trace_residual_150},
+                                 {"tolerance", r.tolerance},
+                                 {"accepted", static_cast<double>(r.accepted)},
+                                 {"rejected", static_cast<double>(r.rejected)}};
     for (const Expected& e : expected) {
       expect_same(number(file[e.name][i]), e.value, "row " + std::to_string(i) + " " + e.name);
     }
     const bool first =
         i == 0 || rows[i - 1].scheme != r.scheme || rows[i - 1].treatment != r.treatment;
-    expect_orders(file, i, first, {"err_y_40", "err_y_150", "residual_150"});
+    // A tolerance ladder has no orders.
+    if (!adaptive_scheme(r.scheme)) {
+      expect_orders(file, i, first, {"err_y_40", "err_y_150", "residual_150"});
+    } else {
+      for (const char* order : {"order_err_y_40", "order_err_y_150", "order_residual_150"}) {
+        EXPECT_TRUE(std::isnan(number(file[order][i]))) << "row " << i << ' ' << order;
+      }
+    }
     EXPECT_EQ(std::isnan(r.trace_residual_150), r.scheme != Scheme::leapfrog);
+    EXPECT_EQ(std::isnan(r.tolerance), !adaptive_scheme(r.scheme));
   }
 }
 

@@ -51,7 +51,7 @@ NAME = "plot_schemes"
 WHAT = "balldrop-schemes' study"
 HEADER = "scheme,bounce,dt,steps,evaluations,err_y_40,order_err_y_40,err_y_150," . \
          "order_err_y_150,err_y_max,t_err_y_max,t_contact,err_t_contact,residual_150," . \
-         "order_residual_150,trace_residual_150"
+         "order_residual_150,trace_residual_150,tolerance,accepted,rejected"
 load PLOT_DIR . "plot_input.gp"
 do for [i = 1:3] {
   undefine R_records

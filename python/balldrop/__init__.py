@@ -31,12 +31,13 @@ __version__ = "@PROJECT_VERSION@"
 
 __all__ = [
     "Ball", "run", "run_scheme", "exact", "bounces", "rhs", "convergence_study",
-    "schemes_study", "SCHEMES", "TREATMENTS", "TRACE_COLUMNS", "__version__",
+    "schemes_study", "run_adaptive", "SCHEMES", "ADAPTIVE", "TREATMENTS", "TRACE_COLUMNS", "__version__",
 ]
 
 #: The schemes, as ``run_scheme`` and the studies name them, in the studies' order.
 SCHEMES: Tuple[str, ...] = tuple(name for name, _, _ in _core.scheme_names)
 #: The bounce treatments.
+ADAPTIVE: Tuple[str, ...] = ("dopri5", "dop853")
 TREATMENTS: Tuple[str, ...] = tuple(name for name, _ in _core.treatment_names)
 #: The trace's 13 columns, in its order.
 TRACE_COLUMNS: Tuple[str, ...] = tuple(_core.trace_columns)
@@ -167,6 +168,8 @@ def run_scheme(scheme: str, bounce: str, dt: float, duration: float = 150.0,
         raise ValueError(f"scheme = {scheme!r}: one of {', '.join(SCHEMES)}")
     if bounce not in TREATMENTS:
         raise ValueError(f"bounce = {bounce!r}: one of {', '.join(TREATMENTS)}")
+    if scheme in ADAPTIVE:
+        raise ValueError(f"scheme = {scheme!r} is adaptive: balldrop.run_adaptive runs it")
     if scheme == "leapfrog" and bounce != "mirror":
         raise ValueError("leapfrog runs with bounce = 'mirror' only (its velocity is half a "
                          "step behind its height)")
@@ -176,6 +179,40 @@ def run_scheme(scheme: str, bounce: str, dt: float, duration: float = 150.0,
            enumerate(("t", "y", "v", "y_exact", "v_exact", "residual"))}
     out["evaluations"] = evaluations
     out["contacts"] = contacts
+    return out
+
+
+def run_adaptive(scheme: str, rtol: float, atol: float, duration: float = 150.0,
+                 ball: Ball | None = None, every: float | None = None) -> Dict[str, np.ndarray]:
+    """One run of an adaptive scheme, as ``balldrop-schemes --scheme dopri5 --rtol ...``.
+
+    scheme is one of ADAPTIVE; its events are found on its steps' interpolants (the
+    treatment "dense"). Returns the dict of run_scheme, its rows at the start, at each
+    accepted step's end and at each event (the state after it), or with every at each
+    t = n*every, n = 0 .. floor(duration/every), read from the interpolants; and also
+    "accepted" and "rejected", the steps. Raises RuntimeError when the run gives up.
+    """
+    if scheme not in ADAPTIVE:
+        raise ValueError(f"scheme = {scheme!r}: one of {', '.join(ADAPTIVE)}")
+    ball = _ball(ball)
+    rtol, atol = _number("rtol", rtol), _number("atol", atol)
+    duration = _number("duration", duration)
+    _raise(_core.check_run(ball._params(), duration, duration))
+    _raise(_core.check_tolerance(rtol, atol))
+    if every is None:
+        every = 0.0
+    else:
+        every = _number("every", every)
+        _raise(_core.check_run(ball._params(), every, duration))
+    rows, evaluations, accepted, rejected, contacts, failed = _core.run_adaptive(
+        scheme, ball._params(), rtol, atol, every, duration)
+    if failed:
+        raise RuntimeError(f"{scheme} gave up before {duration!r} s: its step fell below "
+                           "what t can resolve")
+    out = {name: rows[:, i] for i, name in
+           enumerate(("t", "y", "v", "y_exact", "v_exact", "residual"))}
+    out.update(evaluations=evaluations, accepted=accepted, rejected=rejected,
+               contacts=contacts)
     return out
 
 

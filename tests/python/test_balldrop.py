@@ -114,6 +114,28 @@ def test_one_run_is_the_programs_file(tmp_path, args):
     assert len(run["t"]) == math.floor(duration / dt * (1 + 1e-12)) + 1
 
 
+@pytest.mark.parametrize("scheme, tolerance, every", [
+    ("dopri5", "1e-6", None), ("dop853", "1e-9", None), ("dop853", "1e-8", "0.1"),
+])
+def test_one_adaptive_run_is_the_programs_file(tmp_path, scheme, tolerance, every):
+    sampled = f"--every {every}" if every else ""
+    subprocess.run(f"'{SCHEMES_EXE}' --scheme {scheme} --bounce dense --rtol {tolerance} "
+                   f"--atol {tolerance} {sampled} --out run.csv", shell=True, check=True,
+                   cwd=tmp_path, stdout=subprocess.DEVNULL)
+    file = read_csv(tmp_path / "run.csv")
+    run = balldrop.run_adaptive(scheme, float(tolerance), float(tolerance),
+                                every=float(every) if every else None)
+    for name in ("t", "y", "v", "y_exact", "v_exact", "residual"):
+        assert same(run[name], file[name]), name
+    assert run["accepted"] > 0 and len(run["contacts"]) == 4
+    if every:
+        assert len(run["t"]) == 1501
+    else:
+        # The start and each accepted step's end, an event's row in place of the end of
+        # the step it cut.
+        assert run["t"][-1] == 150.0 and len(run["t"]) == run["accepted"] + 1
+
+
 @pytest.mark.parametrize("study, exe, file", [
     (balldrop.convergence_study, "CONVERGENCE", "convergence.csv"),
     (balldrop.schemes_study, "SCHEMES", "schemes.csv"),
@@ -134,7 +156,8 @@ def test_each_study_is_the_programs_file(tmp_path, study, exe, file):
 def test_a_study_is_a_table_pandas_takes_as_it_is():
     pd = pytest.importorskip("pandas")
     frame = pd.DataFrame(balldrop.schemes_study())
-    assert len(frame) == 43
+    # Leapfrog's 7 steps, 12 ladders of 4 and 11 tolerances for each adaptive scheme.
+    assert len(frame) == 77
     assert frame[(frame.scheme == "rk4") & (frame.bounce == "events")].dt.tolist() == \
         [0.4, 0.2, 0.1, 0.05]
 
@@ -206,13 +229,19 @@ def dataclasses_error():
     (lambda: balldrop.run_scheme("verlet", "mirror", 0.1), ValueError, ["scheme = 'verlet'"]),
     (lambda: balldrop.run_scheme("rk4", "bounce", 0.1), ValueError, ["bounce = 'bounce'"]),
     (lambda: balldrop.run_scheme("leapfrog", "events", 0.1), ValueError, ["mirror"]),
+    (lambda: balldrop.run_scheme("dopri5", "dense", 0.1), ValueError, ["run_adaptive"]),
+    (lambda: balldrop.run_adaptive("rk4", 1e-6, 1e-6), ValueError, ["one of dopri5"]),
+    (lambda: balldrop.run_adaptive("dopri5", 0.0, 1e-6), ValueError, ["rtol"]),
+    (lambda: balldrop.run_adaptive("dop853", 1e-6, float("nan")), ValueError, ["atol"]),
+    (lambda: balldrop.run_adaptive("dop853", 1e-6, "1e-6"), TypeError, ["atol"]),
     (lambda: balldrop.run_scheme("rk4", "events", "0.1"), TypeError, ["dt must be a real number"]),
     (lambda: balldrop.exact([-1.0, 2.0]), ValueError, ["t must lie in"]),
     (lambda: balldrop.bounces(balldrop.Ball(h0=1.0, rho_ball=10.0), 1e5), ValueError,
      ["more than 100000 ground contacts"]),
 ], ids=["height", "gravity", "nan", "inf", "little_drag", "height_text", "gravity_bool",
         "dt_zero", "too_many_steps", "long_duration", "ball_text", "scheme", "treatment",
-        "leapfrog_events", "dt_text", "negative_time", "too_many_contacts"])
+        "leapfrog_events", "adaptive_for_run_scheme", "fixed_for_run_adaptive", "rtol_zero",
+        "atol_nan", "atol_text", "dt_text", "negative_time", "too_many_contacts"])
 def test_bad_input_raises_and_says_what(call, error, words):
     with pytest.raises(error) as e:
         call()

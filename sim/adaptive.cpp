@@ -1,0 +1,441 @@
+// SPDX-License-Identifier: MIT
+// The adaptive schemes: Dormand-Prince 5(4) and DOP853 with a step-size controller, their
+// interpolants, and the events found on them.
+//
+// The right-hand side (y, v, W)' = (v, g - k v|v|, m k |v|^3) reads only v, so a stage
+// needs only its velocity: v_i = v0 + h sum_j a_ij a_j, and its three derivatives follow
+// from it. Height and drag work are summed from the stages' velocities and drag powers.
+// Each stage's g - k v|v| counts as one evaluation.
+//
+// The controller uses only +, -, *, /, sqrt, frexp and ldexp, each exact or correctly
+// rounded, and comparisons: its step factor comes from a list by comparing the error
+// with bounds, and the first step's root is Newton's iteration, never the C library's
+// pow, which may differ in its last bit between platforms and with it the whole sequence
+// of steps. So every state of every run is the same bit for bit wherever the
+// program's own is, and the scheme digest pins them.
+#include "sim/adaptive.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "sim/drag.h"
+#include "sim/rk_pairs.h"
+
+namespace balldrop {
+
+static_assert(static_cast<int>(Pair::dopri5) == static_cast<int>(Scheme::dopri5) &&
+                  static_cast<int>(Pair::dop853) == static_cast<int>(Scheme::dop853),
+              "a pair has the value of its Scheme");
+
+bool pair_of(Scheme scheme, Pair& pair) {
+  if (scheme != Scheme::dopri5 && scheme != Scheme::dop853) return false;
+  pair = static_cast<Pair>(static_cast<int>(scheme));
+  return true;
+}
+
+namespace {
+
+// The controller's textbook constants (Hairer, Norsett, Wanner, II.4): the step's factor
+// is safety * err^(-1/(q+1)), at most factor_max and at least factor_min, and at most 1
+// right after a rejected trial.
+constexpr double safety = 0.9;
+constexpr double factor_min = 0.2;
+constexpr double factor_max = 10.0;
+
+// The factor is taken from this list by comparisons alone: the largest f in it with
+// f <= safety * err^(-1/n), that is err <= (safety / f)^n, else factor_min. Rounded down
+// to the list, it is at most 11 % below the formula's (the widest gap, 0.9 to 1), and no
+// root is taken at all.
+constexpr double factors[] = {0.2,  0.25, 0.3,  0.35, 0.4, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7,
+                              0.75, 0.8,  0.85, 0.9,  1.0, 1.1,  1.2, 1.35, 1.5, 1.7,  2.0,
+                              2.3,  2.6,  3.0,  3.5,  4.0, 5.0,  6.0, 7.0,  8.5, 10.0};
+constexpr int factor_count = static_cast<int>(sizeof factors / sizeof factors[0]);
+static_assert(factors[0] == factor_min && factors[factor_count - 1] == factor_max,
+              "the list spans the factor's limits");
+
+// (safety / f)^n for each factor, evaluated by the compiler by repeated multiplication.
+template <int N>
+struct FactorBounds {
+  double bound[factor_count];
+  constexpr FactorBounds() : bound() {
+    for (int i = 0; i < factor_count; ++i) {
+      const double x = safety / factors[i];
+      double p = 1.0;
+      for (int j = 0; j < N; ++j) p = p * x;
+      bound[i] = p;
+    }
+  }
+};
+
+// The step factor for the error norm err > 0 of an estimate of order n - 1.
+template <int N>
+double step_factor(double err) {
+  static constexpr FactorBounds<N> bounds{};
+  // The bounds fall as the factors rise: find the last one that err does not exceed.
+  int lo = -1, hi = factor_count;  // bound[lo] >= err > bound[hi], the ends outside
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    if (err <= bounds.bound[mid]) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo < 0 ? factor_min : factors[lo];
+}
+
+// x^(1/n) for finite x > 0 and n from 2 to 8, for the first step's rule. With x = z 2^(n q), z in
+// [1/2, 2^(n-1)), Newton's iteration for t^n = z starts at 1 + (z - 1)/n, at or above the root
+// (Bernoulli's inequality), and falls to it monotonically, since t^n is convex; it stops where it
+// no longer falls. Accurate to a few units in the last place, and the same everywhere.
+double root_of(double x, int n) {
+  int e = 0;
+  const double m = std::frexp(x, &e);  // x = m 2^e, m in [1/2, 1)
+  int q = e / n;
+  int r = e - q * n;
+  if (r < 0) {
+    r = r + n;
+    q = q - 1;
+  }
+  const double z = std::ldexp(m, r);
+  double t = 1.0 + (z - 1.0) / n;
+  for (int i = 0; i < 100; ++i) {
+    double power = 1.0;  // t^(n-1)
+    for (int j = 1; j < n; ++j) power = power * t;
+    const double next = ((n - 1) * t + z / power) / n;
+    if (!(next < t)) break;
+    t = next;
+  }
+  return std::ldexp(t, q);
+}
+
+// g - k v|v| on the branch of the drag law that the ball is on, sign the sign of v there:
+// g - k v (sign v), which is g - k v|v| wherever v has that sign, and its smooth
+// continuation past v = 0. One evaluation.
+double accel(double v, double sign, const BallModel& model, long& evaluations) {
+  ++evaluations;
+  return model.g - model.k * v * (sign * v);
+}
+
+// m k |v|^3 on the same branch.
+double power(double v, double sign, const BallModel& model) {
+  return model.m * model.k * (sign * (v * v * v));
+}
+
+// The scale of each component's error: atol + rtol * max(|start|, |end|).
+double error_scale(double start, double end, Tolerance tol) {
+  return tol.atol + tol.rtol * std::max(std::fabs(start), std::fabs(end));
+}
+
+// The root mean square of the height's and the velocity's scaled errors.
+double rms(double qy, double qv) { return std::sqrt(0.5 * (qy * qy + qv * qv)); }
+
+// Stage i's velocity and its derivatives, from the stages before it.
+template <typename T>
+void stage(AdaptiveRun& run, const BallModel& model, double h, int i) {
+  double sum = 0.0;
+  for (int j = 0; j < i; ++j) sum = sum + T::a[i][j] * run.ka[j];
+  const double v = run.s0.v + h * sum;
+  run.kv[i] = v;
+  run.ka[i] = accel(v, run.sign, model, run.s.evaluations);
+  run.kp[i] = power(v, run.sign, model);
+}
+
+// A trial step of h from run.s0: its stages, the solution at its end into `end`, and the
+// error estimate's norm.
+template <typename T>
+double trial(AdaptiveRun& run, const BallModel& model, double h, DropState& end);
+
+template <>
+double trial<Dopri5Table>(AdaptiveRun& run, const BallModel& model, double h, DropState& end) {
+  using T = Dopri5Table;
+  for (int i = 1; i < T::stages; ++i) stage<T>(run, model, h, i);
+  // The last stage is at the solution: its velocity is the solution's.
+  double sy = 0.0, sw = 0.0;
+  for (int j = 0; j < T::stages - 1; ++j) {
+    sy = sy + T::a[T::stages - 1][j] * run.kv[j];
+    sw = sw + T::a[T::stages - 1][j] * run.kp[j];
+  }
+  end = DropState{run.s0.y + h * sy, run.kv[T::stages - 1], run.s0.W + h * sw, run.s.evaluations};
+  double ey = 0.0, ev = 0.0;
+  for (int j = 0; j < T::stages; ++j) {
+    ey = ey + T::e[j] * run.kv[j];
+    ev = ev + T::e[j] * run.ka[j];
+  }
+  return rms(h * ey / error_scale(run.s0.y, end.y, run.tol),
+             h * ev / error_scale(run.s0.v, end.v, run.tol));
+}
+
+// DOP853 measures its error by the fifth-order estimate, corrected by the third-order one
+// where that is the larger (its authors' norm): |h| E5^2 / sqrt(E5^2 + E3^2/100).
+template <>
+double trial<Dop853Table>(AdaptiveRun& run, const BallModel& model, double h, DropState& end) {
+  using T = Dop853Table;
+  constexpr int n = T::stages - 1;  // the 12 stages of the solution
+  for (int i = 1; i < T::stages; ++i) stage<T>(run, model, h, i);
+  double sy = 0.0, sw = 0.0;
+  for (int j = 0; j < n; ++j) {
+    sy = sy + T::a[n][j] * run.kv[j];
+    sw = sw + T::a[n][j] * run.kp[j];
+  }
+  end = DropState{run.s0.y + h * sy, run.kv[n], run.s0.W + h * sw, run.s.evaluations};
+  double e5y = 0.0, e5v = 0.0, e3y = 0.0, e3v = 0.0;
+  for (int j = 0; j < n; ++j) {
+    const double e3 = T::a[n][j] - T::b3[j];
+    e5y = e5y + T::e5[j] * run.kv[j];
+    e5v = e5v + T::e5[j] * run.ka[j];
+    e3y = e3y + e3 * run.kv[j];
+    e3v = e3v + e3 * run.ka[j];
+  }
+  const double scale_y = error_scale(run.s0.y, end.y, run.tol);
+  const double scale_v = error_scale(run.s0.v, end.v, run.tol);
+  const double q5y = e5y / scale_y, q5v = e5v / scale_v;
+  const double q3y = e3y / scale_y, q3v = e3v / scale_v;
+  const double e5 = q5y * q5y + q5v * q5v;
+  const double e3 = q3y * q3y + q3v * q3v;
+  if (e5 == 0.0 && e3 == 0.0) return 0.0;
+  return std::fabs(h) * e5 / std::sqrt((e5 + 0.01 * e3) * 2.0);
+}
+
+template <typename T>
+constexpr int root_degree() {
+  return T::error_order + 1;
+}
+
+// The last step's interpolant, made once per step: its coefficients for each of y, v and
+// W into run.dense.
+template <typename T>
+void make_interpolant(AdaptiveRun& run, const BallModel& model);
+
+// p: x(t0 + theta h) = x0 + h theta (q0 + theta (q1 + theta (q2 + theta q3))), with
+// q_m = sum_i k_i p[i][m]; run.dense holds the q_m.
+template <>
+void make_interpolant<Dopri5Table>(AdaptiveRun& run, const BallModel&) {
+  using T = Dopri5Table;
+  const double* const k[3] = {run.kv, run.ka, run.kp};
+  for (int c = 0; c < 3; ++c) {
+    for (int m = 0; m < 4; ++m) {
+      double q = 0.0;
+      for (int i = 0; i < T::stages; ++i) q = q + k[c][i] * T::p[i][m];
+      run.dense[c][m] = q;
+    }
+  }
+}
+
+// With delta = end - start: F0 = delta, F1 = h f0 - delta, F2 = 2 delta - h (f1 + f0),
+// F3..F6 = h sum_i d[r][i] k_i, over the twelve stages, the one at the solution and the
+// three extra ones (three more evaluations); run.dense holds the F_i.
+template <>
+void make_interpolant<Dop853Table>(AdaptiveRun& run, const BallModel& model) {
+  using T = Dop853Table;
+  constexpr int last = T::stages - 1;  // the stage at the solution
+  const double h = run.h_step;
+  for (int i = T::stages; i < T::dense_stages; ++i) stage<T>(run, model, h, i);
+  const double* const k[3] = {run.kv, run.ka, run.kp};
+  const double start[3] = {run.s0.y, run.s0.v, run.s0.W};
+  const double end[3] = {run.s1.y, run.s1.v, run.s1.W};
+  for (int c = 0; c < 3; ++c) {
+    double* f = run.dense[c];
+    const double delta = end[c] - start[c];
+    f[0] = delta;
+    f[1] = h * k[c][0] - delta;
+    f[2] = 2.0 * delta - h * (k[c][last] + k[c][0]);
+    for (int r = 0; r < 4; ++r) {
+      double sum = 0.0;
+      for (int i = 0; i < T::dense_stages; ++i) sum = sum + T::d[r][i] * k[c][i];
+      f[3 + r] = h * sum;
+    }
+  }
+}
+
+// Component c (0: y, 1: v, 2: W) of the interpolant at theta in [0, 1].
+template <typename T>
+double along(const AdaptiveRun& run, int c, double theta);
+
+template <>
+double along<Dopri5Table>(const AdaptiveRun& run, int c, double theta) {
+  const double* q = run.dense[c];
+  const double start = c == 0 ? run.s0.y : c == 1 ? run.s0.v : run.s0.W;
+  return start + run.h_step * (theta * (q[0] + theta * (q[1] + theta * (q[2] + theta * q[3]))));
+}
+
+// start + theta (F0 + (1 - theta) (F1 + theta (F2 + (1 - theta) (F3 + theta (F4 +
+// (1 - theta) (F5 + theta F6)))))).
+template <>
+double along<Dop853Table>(const AdaptiveRun& run, int c, double theta) {
+  const double* f = run.dense[c];
+  const double start = c == 0 ? run.s0.y : c == 1 ? run.s0.v : run.s0.W;
+  const double u = 1.0 - theta;
+  double value = f[6] * theta;
+  value = (value + f[5]) * u;
+  value = (value + f[4]) * theta;
+  value = (value + f[3]) * u;
+  value = (value + f[2]) * theta;
+  value = (value + f[1]) * u;
+  value = (value + f[0]) * theta;
+  return start + value;
+}
+
+// The state at theta in [0, 1] of the last step, from its interpolant.
+template <typename T>
+DropState interpolate(AdaptiveRun& run, const BallModel& model, double theta) {
+  if (!run.dense_ready) {
+    make_interpolant<T>(run, model);
+    run.dense_ready = true;
+  }
+  return {along<T>(run, 0, theta), along<T>(run, 1, theta), along<T>(run, 2, theta),
+          run.s.evaluations};
+}
+
+// The root in (0, 1] of value(theta), positive at 0 and not positive at 1, by the
+// Illinois variant of regula falsi, to the double next to it: the end of the last bracket
+// that is not positive. The interpolant's value at 1 may round above 0 where the step's
+// end is not: the event is then at the step's end.
+template <typename Value>
+double interpolant_root(Value value) {
+  double a = 0.0, fa = value(0.0);
+  double b = 1.0, fb = value(1.0);
+  if (!(fb <= 0.0)) return 1.0;
+  int kept = 0;  // +1: a was replaced last, -1: b was
+  for (int i = 0; i < 200 && fa > 0.0; ++i) {
+    double c = (a * fb - b * fa) / (fb - fa);
+    // Where the secant no longer moves into the bracket, halve it, down to adjacent doubles.
+    if (!(a < c && c < b)) c = 0.5 * (a + b);
+    if (!(a < c && c < b)) break;
+    const double fc = value(c);
+    if (fc > 0.0) {
+      a = c;
+      fa = fc;
+      if (kept == 1) fb = 0.5 * fb;
+      kept = 1;
+    } else {
+      b = c;
+      fb = fc;
+      if (fc == 0.0) break;
+      if (kept == -1) fa = 0.5 * fa;
+      kept = -1;
+    }
+  }
+  return b;
+}
+
+// Sets the run going again from s at t: its first stage, and its first step chosen from
+// the problem, for the norm of (y, v) scaled by the tolerance: h0 = d0/d1 / 100 from the
+// state and its derivative, then from the change of the derivative over an Euler step of
+// h0 (one evaluation) h1 = (0.01 / max(d1, d2))^(1/(q+1)), and the step min(100 h0, h1).
+template <typename T>
+void start_at(AdaptiveRun& run, const BallModel& model, double t, const DropState& s) {
+  run.t = t;
+  run.s = s;
+  run.rejected_before = false;
+  // Rising after a contact; falling from rest, from an apex, or down to a contact.
+  run.sign = s.v > 0.0 ? 1.0 : -1.0;
+  run.a = accel(s.v, run.sign, model, run.s.evaluations);
+  const double scale_y = run.tol.atol + run.tol.rtol * std::fabs(s.y);
+  const double scale_v = run.tol.atol + run.tol.rtol * std::fabs(s.v);
+  const double d0 = rms(s.y / scale_y, s.v / scale_v);
+  const double d1 = rms(s.v / scale_y, run.a / scale_v);
+  const double h0 = (d0 < 1e-5 || d1 < 1e-5) ? 1e-6 : 0.01 * d0 / d1;
+  const double v1 = s.v + h0 * run.a;
+  const double a1 = accel(v1, run.sign, model, run.s.evaluations);
+  const double d2 = rms((v1 - s.v) / scale_y, (a1 - run.a) / scale_v) / h0;
+  const double d = std::max(d1, d2);
+  const double h1 = d <= 1e-15 ? std::max(1e-6, h0 * 1e-3) : root_of(0.01 / d, root_degree<T>());
+  run.h = std::min(100.0 * h0, h1);
+}
+
+template <typename T>
+Event advance(AdaptiveRun& run, const BallModel& model, double t_end) {
+  const double inf = std::numeric_limits<double>::infinity();
+  DropState end{};
+  for (;;) {
+    if (run.accepted + run.rejected >= adaptive_steps_max) {
+      run.failed = true;
+      return Event::none;
+    }
+    double h = run.h;
+    const bool last = run.t + h >= t_end;
+    if (last) h = t_end - run.t;
+    // Ten times the spacing of the doubles at t (at most epsilon |t|): below it, t + h no
+    // longer moves as h says.
+    if (!(h >= 10.0 * std::numeric_limits<double>::epsilon() * std::fabs(run.t))) {
+      run.failed = true;
+      return Event::none;
+    }
+    run.s0 = run.s;
+    run.kv[0] = run.s.v;
+    run.ka[0] = run.a;
+    run.kp[0] = power(run.s.v, run.sign, model);
+    const double err = trial<T>(run, model, h, end);
+    if (err <= 1.0) {
+      double factor = err == 0.0 ? factor_max : step_factor<root_degree<T>()>(err);
+      if (run.rejected_before) factor = std::min(factor, 1.0);
+      run.h = h * factor;
+      run.rejected_before = false;
+      run.t0 = run.t;
+      run.h_step = h;
+      run.t = last ? t_end : run.t + h;
+      run.s = end;
+      run.s1 = end;
+      run.a = run.ka[T::stages - 1];
+      run.dense_ready = false;
+      ++run.accepted;
+      break;
+    }
+    // Rejected, or not finite: a smaller step from the same start.
+    ++run.rejected;
+    const double factor = err < inf ? step_factor<root_degree<T>()>(err) : factor_min;
+    run.h = h * factor;
+    run.rejected_before = true;
+  }
+
+  // Only the velocity's sign from up to down is an apex, and the drop from rest is not.
+  const bool apex = run.s0.v > 0.0 && run.s.v <= 0.0;
+  const bool contact = run.s0.y > 0.0 && run.s.y <= 0.0;
+  if (!apex && !contact) return Event::none;
+  // Before an apex the ball rises; a contact in the same step comes after it.
+  interpolate<T>(run, model, 0.0);  // the interpolant made
+  const int component = apex ? 1 : 0;
+  const double theta = interpolant_root([&](double th) { return along<T>(run, component, th); });
+  DropState at = interpolate<T>(run, model, theta);
+  if (apex) {
+    at.v = 0.0;
+  } else {
+    at.y = 0.0;
+    at.v = -at.v;
+  }
+  const double t_event = theta == 1.0 ? run.t : run.t0 + theta * run.h_step;
+  start_at<T>(run, model, t_event, at);
+  return apex ? Event::apex : Event::contact;
+}
+
+}  // namespace
+
+AdaptiveRun adaptive_start(Pair pair, Tolerance tol, const BallModel& model, double t,
+                           const DropState& s) {
+  AdaptiveRun run{};
+  run.pair = pair;
+  run.tol = tol;
+  run.t0 = t;
+  run.s0 = s;
+  if (pair == Pair::dopri5) {
+    start_at<Dopri5Table>(run, model, t, s);
+  } else {
+    start_at<Dop853Table>(run, model, t, s);
+  }
+  return run;
+}
+
+Event adaptive_advance(AdaptiveRun& run, const BallModel& model, double t_end) {
+  return run.pair == Pair::dopri5 ? advance<Dopri5Table>(run, model, t_end)
+                                  : advance<Dop853Table>(run, model, t_end);
+}
+
+DropState adaptive_at(AdaptiveRun& run, const BallModel& model, double t) {
+  const double theta = run.h_step > 0.0 ? (t - run.t0) / run.h_step : 0.0;
+  return run.pair == Pair::dopri5 ? interpolate<Dopri5Table>(run, model, theta)
+                                  : interpolate<Dop853Table>(run, model, theta);
+}
+
+}  // namespace balldrop

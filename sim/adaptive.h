@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+// The adaptive schemes: embedded Runge-Kutta pairs whose step a controller chooses from a
+// tolerance, with an interpolant over each step on which the contact and the apex are
+// found, the integration started afresh at each.
+#pragma once
+
+#include "sim/ball_model.h"
+#include "sim/schemes.h"
+
+namespace balldrop {
+
+// The pairs, with the values of their Scheme (see scheme_of).
+enum class Pair {
+  dopri5 = static_cast<int>(Scheme::dopri5),  // Dormand-Prince 5(4), interpolant of order 4
+  dop853 = static_cast<int>(Scheme::dop853),  // DOP853, 8(5,3), interpolant of order 7
+};
+
+constexpr Scheme scheme_of(Pair pair) { return static_cast<Scheme>(static_cast<int>(pair)); }
+
+// Whether the scheme is a pair, and which.
+bool pair_of(Scheme scheme, Pair& pair);
+
+// What the controller holds each step to: the error estimate of each of y and v within
+// atol + rtol * max(|start|, |end|) of the step, in the root mean square of the two. Their
+// ranges are sim/validation.h's.
+struct Tolerance {
+  double rtol;
+  double atol;
+};
+
+// The most steps, accepted and rejected, one run may take before it gives up.
+inline constexpr long adaptive_steps_max = 10000000;
+
+// The event that ended a step.
+enum class Event { none, contact, apex };
+
+// One run of a pair, from its start to where it now stands. A plain record that the
+// functions below change; the fields after `last` describe the last accepted step, for
+// its interpolant.
+struct AdaptiveRun {
+  Pair pair;
+  Tolerance tol;
+  double t;              // now, s
+  DropState s;           // the state now; s.evaluations counts every evaluation of the run
+  double sign;           // the sign of v on this piece: the drag law's branch (adaptive.cpp)
+  double a;              // g - k v|v| at s, the next step's first stage
+  double h;              // the next step to try, s
+  bool rejected_before;  // the last trial was rejected: the next accepted one may not grow
+  long accepted;         // steps accepted, one cut at an event among them
+  long rejected;         // steps rejected
+  bool failed;           // the step fell below what a double of t can resolve, or too many
+
+  // The last accepted step: from t0 over h_step, from s0 to s1 (before an event cut it),
+  // with its stages' velocities, accelerations and drag powers, and its interpolant's
+  // coefficients for y, v and W once they are made.
+  double t0;
+  double h_step;
+  DropState s0;
+  DropState s1;
+  double kv[16];
+  double ka[16];
+  double kp[16];
+  double dense[3][7];
+  bool dense_ready;
+};
+
+// A run from the state s at t: the first stage evaluated, the first step chosen from the
+// problem (the rule of Hairer, Norsett and Wanner, II.4, one more evaluation).
+AdaptiveRun adaptive_start(Pair pair, Tolerance tol, const BallModel& model, double t,
+                           const DropState& s);
+
+// One accepted step, not past t_end, retrying rejected ones. When the step holds an
+// event (the velocity from up to not up: an apex; the height from above 0 to not above:
+// a contact; the apex first if both), it is found as the root of the step's interpolant
+// in time, the state set there from the interpolant, then the velocity set to 0 (apex) or
+// the height to 0 and the velocity reversed (contact), and the run started afresh there.
+// Returns the event, Event::none for a step that holds none.
+Event adaptive_advance(AdaptiveRun& run, const BallModel& model, double t_end);
+
+// The state at t from the last accepted step's interpolant, t within that step (up to an
+// event that cut it). DOP853 makes three more evaluations, once per step, the first time.
+DropState adaptive_at(AdaptiveRun& run, const BallModel& model, double t);
+
+}  // namespace balldrop

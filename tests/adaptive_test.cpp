@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: MIT
+// The adaptive schemes: their coefficients' order conditions, each pair's order and its
+// interpolant's with the controller off, the error against the tolerance with it on, the
+// events found on the interpolants, and bounces exact under constant acceleration.
+#include "sim/adaptive.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "model_fixture.h"
+#include "sim/ball_model.h"
+#include "sim/exact_trajectory.h"
+#include "sim/rk_pairs.h"
+#include "sim/scheme_run.h"
+#include "study/ladders.h"
+
+namespace balldrop {
+namespace {
+
+// The quadrature conditions sum_i b_i c_i^(q-1) = 1/q up to the order, the rows' sums
+// sum_j a_ij = c_i, and the error weights' sum 0: a digit mistyped in a table breaks one.
+template <typename T>
+void expect_order_conditions(int solution_row, int stages, const double* error_weights) {
+  for (int i = 1; i < T::stages; ++i) {
+    double sum = 0.0;
+    for (int j = 0; j < i; ++j) sum += T::a[i][j];
+    EXPECT_NEAR(sum, T::c[i], 1e-14) << "row " << i;
+  }
+  for (int q = 1; q <= T::order; ++q) {
+    double sum = 0.0;
+    for (int i = 0; i < stages; ++i) sum += T::a[solution_row][i] * std::pow(T::c[i], q - 1);
+    EXPECT_NEAR(sum, 1.0 / q, 1e-14) << "order " << q;
+  }
+  double e = 0.0;
+  for (int i = 0; i < T::stages; ++i) e += error_weights[i];
+  EXPECT_NEAR(e, 0.0, 1e-14);
+}
+
+TEST(AdaptivePairs, CoefficientsMeetTheirOrderConditions) {
+  expect_order_conditions<Dopri5Table>(6, 6, Dopri5Table::e);
+  double e5[13] = {};
+  for (int i = 0; i < 12; ++i) e5[i] = Dop853Table::e5[i];
+  expect_order_conditions<Dop853Table>(12, 12, e5);
+  // The interpolants' extra stages of DOP853 are consistent too.
+  for (int i = Dop853Table::stages; i < Dop853Table::dense_stages; ++i) {
+    double sum = 0.0;
+    for (int j = 0; j < i; ++j) sum += Dop853Table::a[i][j];
+    EXPECT_NEAR(sum, Dop853Table::c[i], 1e-14) << "row " << i;
+  }
+  // The interpolant of Dormand-Prince ends at the solution: sum_m p[i][m] = b_i.
+  for (int i = 0; i < Dopri5Table::stages; ++i) {
+    double sum = 0.0;
+    for (int m = 0; m < 4; ++m) sum += Dopri5Table::p[i][m];
+    EXPECT_NEAR(sum, i < 6 ? Dopri5Table::a[6][i] : 0.0, 1e-14) << "stage " << i;
+  }
+}
+
+struct PairCase {
+  Pair pair;
+  int order;        // of the solution
+  int dense_order;  // of the interpolant
+  double coarse;    // the coarsest of three halved fixed steps, s
+};
+
+class Adaptive : public ::testing::TestWithParam<PairCase> {
+ protected:
+  static void SetUpTestSuite() {
+    exact_ = new ExactDrop(make_ball_model(), make_ball_model().duration);
+  }
+  static void TearDownTestSuite() { delete exact_; }
+  static const ExactTrajectory& exact() { return exact_->trajectory(); }
+  static ExactDrop* exact_;
+};
+ExactDrop* Adaptive::exact_ = nullptr;
+
+// A tolerance no step misses: the controller accepts every step it is given.
+constexpr Tolerance any_step{1.0, 1e6};
+
+// The error at 40 s (before the first contact, falling: no event) after fixed steps of h.
+double fixed_step_error(Pair pair, double h) {
+  const BallModel model = make_ball_model();
+  AdaptiveRun run = adaptive_start(pair, any_step, model, 0.0, drop_start(model));
+  while (run.t < early_time) {
+    run.h = h;
+    EXPECT_EQ(adaptive_advance(run, model, early_time), Event::none);
+  }
+  EXPECT_EQ(run.rejected, 0);
+  ExactBounce b[study_exact_capacity];
+  const ExactTrajectory e = exact_trajectory(model, early_time, b, study_exact_capacity);
+  return run.s.y - exact_at(e, early_time).y;
+}
+
+TEST_P(Adaptive, FixedStepsShowThePairsOrder) {
+  // The drop's velocity obeys a scalar autonomous equation, for which some of a pair's
+  // error terms cancel: before the errors reach the exact trajectory's rounding (a few
+  // 1e-12 m), Dormand-Prince shows 5.9 and 5.8 from 4 s to 1 s, falling towards 5, and
+  // DOP853 7.1 from 8 s to 2 s, its h^8 term not yet leading. So each observed order lies
+  // within [order - 1, order + 1]: a table with a wrong digit loses whole orders.
+  const double h = GetParam().coarse;
+  const double e1 = fixed_step_error(GetParam().pair, h);
+  const double e2 = fixed_step_error(GetParam().pair, h / 2);
+  const double e3 = fixed_step_error(GetParam().pair, h / 4);
+  EXPECT_GT(std::fabs(e3), 3e-11);
+  EXPECT_NEAR(observed_order(e1, e2), GetParam().order, 1.0);
+  EXPECT_NEAR(observed_order(e2, e3), GetParam().order, 1.0);
+}
+
+// The interpolant's error at the middle of one step of h from the exact state at 10 s.
+double interpolant_error(Pair pair, double h, const ExactTrajectory& exact) {
+  const BallModel model = make_ball_model();
+  const double t0 = 10.0;
+  const ExactPoint p = exact_at(exact, t0);
+  AdaptiveRun run = adaptive_start(pair, any_step, model, t0, DropState{p.y, p.v, 0.0, 0});
+  run.h = h;
+  adaptive_advance(run, model, model.duration);
+  return adaptive_at(run, model, t0 + 0.5 * h).y - exact_at(exact, t0 + 0.5 * h).y;
+}
+
+TEST_P(Adaptive, TheInterpolantHasItsOrder) {
+  // One step's interpolant errs by O(h^(p+1)) where it is of order p: the local error.
+  const double h = GetParam().coarse;
+  const double e1 = interpolant_error(GetParam().pair, h, exact());
+  const double e2 = interpolant_error(GetParam().pair, h / 2, exact());
+  EXPECT_GT(std::fabs(e2), 1e-9);
+  EXPECT_NEAR(observed_order(e1, e2) - 1, GetParam().dense_order, 0.5);
+}
+
+TEST_P(Adaptive, TheErrorFollowsTheTolerance) {
+  // Over whole decades, the error at 150 s within a tenth of atol + rtol max|y| (with
+  // rtol = atol the rtol term leads: y reaches 10^4 m), and four decades tighter it is at
+  // least a hundred times smaller: not monotone decade by decade, but falling.
+  const BallModel model = make_ball_model();
+  std::vector<double> errors;
+  for (int d = 4; d <= 13; ++d) {
+    const double tol = std::pow(10.0, -d);
+    double y_150 = std::nan("");
+    run_adaptive(
+        GetParam().pair, Tolerance{tol, tol}, model, 0.0,
+        [&](int, const SchemeSample& s) {
+          if (s.t == model.duration) y_150 = s.y;
+        },
+        [](int, const SchemeSample&) {}, [](double) {});
+    const double err = y_150 - exact_at(exact(), model.duration).y;
+    EXPECT_LT(std::fabs(err), 0.1 * (tol + tol * model.h0)) << "tolerance " << tol;
+    errors.push_back(std::fabs(err));
+  }
+  for (std::size_t i = 4; i < errors.size(); ++i) {
+    EXPECT_LT(errors[i], errors[i - 4] / 100) << "tolerance 1e-" << i + 4;
+  }
+}
+
+TEST_P(Adaptive, EventsFallOnTheExactOnes) {
+  // At the tightest tolerance the first contact and the first apex within 1e-12 s of the
+  // exact ones, the later ones (the errors carried over the bounces) within 1e-11 s.
+  const BallModel model = make_ball_model();
+  AdaptiveRun run =
+      adaptive_start(GetParam().pair, Tolerance{1e-13, 1e-13}, model, 0.0, drop_start(model));
+  std::vector<double> contacts, apexes;
+  while (run.t < model.duration) {
+    const Event e = adaptive_advance(run, model, model.duration);
+    if (e == Event::contact) {
+      contacts.push_back(run.t);
+      EXPECT_EQ(run.s.y, 0.0);
+      EXPECT_GT(run.s.v, 0.0);
+    }
+    if (e == Event::apex) {
+      apexes.push_back(run.t);
+      EXPECT_EQ(run.s.v, 0.0);
+    }
+  }
+  ASSERT_EQ(contacts.size(), 4u);
+  ASSERT_EQ(apexes.size(), 4u);
+  for (std::size_t i = 0; i < contacts.size(); ++i) {
+    EXPECT_NEAR(contacts[i], exact().bounce[i].t_contact, i == 0 ? 1e-12 : 1e-11) << i;
+  }
+  for (std::size_t i = 0; i < apexes.size(); ++i) {
+    EXPECT_NEAR(apexes[i], exact().bounce[i].t_apex, i == 0 ? 1e-12 : 1e-11) << i;
+  }
+}
+
+TEST_P(Adaptive, BouncesAreExactUpToRoundingUnderConstantAcceleration) {
+  // No drag, g = -2 m/s^2 from rest at 1 m: y = 1 - t^2 to the contact at 1 s, then
+  // 1 - (t - 2)^2, the apex at 2 s, the contact at 3 s. Every pair and interpolant holds
+  // a parabola exactly, so the events and the states are exact up to rounding.
+  test_model::ModelFixture f;
+  f.h0 = 1.0;
+  f.g = -2.0;
+  f.k = 0.0;
+  f.m = 1.0;
+  f.duration = 3.5;
+  const BallModel b = f.model();
+  AdaptiveRun run = adaptive_start(GetParam().pair, Tolerance{1e-6, 1e-6}, b, 0.0, drop_start(b));
+  std::vector<double> events;
+  int contacts = 0;
+  while (run.t < b.duration) {
+    const Event e = adaptive_advance(run, b, b.duration);
+    if (e != Event::none) events.push_back(run.t);
+    if (e == Event::contact) ++contacts;
+    // The time since the last contact's parabola's apex.
+    const double s = run.t - 2.0 * contacts;
+    EXPECT_NEAR(run.s.y, 1.0 - s * s, 1e-13) << "t " << run.t;
+    EXPECT_NEAR(run.s.v, -2.0 * s, 1e-13) << "t " << run.t;
+  }
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_NEAR(events[0], 1.0, 1e-14);
+  EXPECT_NEAR(events[1], 2.0, 1e-14);
+  EXPECT_NEAR(events[2], 3.0, 1e-14);
+}
+
+TEST_P(Adaptive, CountsEveryEvaluation) {
+  // Dormand-Prince evaluates 6 new stages a trial, DOP853 12 (the last the derivative at
+  // the solution, the next step's first), DOP853's interpolant 3 more; each start 2 (the
+  // first stage and the first step's rule).
+  const BallModel model = make_ball_model();
+  long events = 0, dense = 0;
+  AdaptiveRun run =
+      adaptive_start(GetParam().pair, Tolerance{1e-8, 1e-8}, model, 0.0, drop_start(model));
+  while (run.t < model.duration) {
+    if (adaptive_advance(run, model, model.duration) != Event::none) {
+      ++events;
+      ++dense;
+    }
+  }
+  const long per_trial = GetParam().pair == Pair::dopri5 ? 6 : 12;
+  const long per_dense = GetParam().pair == Pair::dopri5 ? 0 : 3;
+  EXPECT_EQ(run.s.evaluations,
+            2 * (1 + events) + per_trial * (run.accepted + run.rejected) + per_dense * dense);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, Adaptive,
+                         ::testing::Values(PairCase{Pair::dopri5, 5, 4, 4.0},
+                                           PairCase{Pair::dop853, 8, 7, 8.0}),
+                         [](const ::testing::TestParamInfo<PairCase>& info) {
+                           return std::string(scheme_name(scheme_of(info.param.pair)));
+                         });
+
+}  // namespace
+}  // namespace balldrop
