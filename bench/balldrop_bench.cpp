@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,7 +19,9 @@
 #include "app/format_number.h"
 #include "app/run.h"
 #include "app/trace_file.h"
+#include "sim/adaptive.h"
 #include "sim/ball_model.h"
+#include "sim/scheme_run.h"
 #include "sim/time_step.h"
 #include "sim/trace_columns.h"
 #include "study/convergence_study.h"
@@ -197,6 +200,35 @@ void BM_schemes_study(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_schemes_study)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
+
+// One adaptive run over 150 s at rtol = atol = 10^-range(1), its events on its
+// interpolant, no output: the wall time that tools/peers.py sets beside the peers'.
+template <Pair pair>
+void BM_adaptive(benchmark::State& st) {
+  const BallModel model = make_ball_model();
+  const double tol = std::pow(10.0, -static_cast<double>(st.range(0)));
+  long evaluations = 0;
+  for (auto _ : st) {
+    const RunTotals totals = run_adaptive(
+        pair, Tolerance{tol, tol}, model, 0.0, [](int, const SchemeSample&) {},
+        [](int, const SchemeSample&) {}, [](double) {});
+    evaluations = totals.evaluations;
+    benchmark::DoNotOptimize(evaluations);
+  }
+  st.counters["evaluations"] = static_cast<double>(evaluations);
+}
+BENCHMARK_TEMPLATE(BM_adaptive, Pair::dopri5)
+    ->Arg(6)
+    ->Arg(9)
+    ->Arg(12)
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_adaptive, Pair::dop853)
+    ->Arg(6)
+    ->Arg(9)
+    ->Arg(12)
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMicrosecond);
 
 // The whole program run: 30000 steps, trace file and console lines.
 void BM_run(benchmark::State& st) {

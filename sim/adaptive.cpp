@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "sim/drag.h"
 #include "sim/rk_pairs.h"
@@ -112,15 +113,22 @@ double root_of(double x, int n) {
 
 // g - k v|v| on the branch of the drag law that the ball is on, sign the sign of v there:
 // g - k v (sign v), which is g - k v|v| wherever v has that sign, and its smooth
-// continuation past v = 0. One evaluation.
-double accel(double v, double sign, const BallModel& model, long& evaluations) {
-  ++evaluations;
-  return model.g - model.k * v * (sign * v);
-}
+// continuation past v = 0; and m k |v|^3 on the same branch. The model's values are
+// copied, so that the stages' stores cannot alias them.
+struct Branch {
+  double g, k, mk, sign;
+  Branch(const BallModel& model, double s)
+      : g(model.g), k(model.k), mk(model.m * model.k), sign(s) {}
+  // One evaluation.
+  double accel(double v, long& evaluations) const {
+    ++evaluations;
+    return g - k * v * (sign * v);
+  }
+  double power(double v) const { return mk * (sign * (v * v * v)); }
+};
 
-// m k |v|^3 on the same branch.
-double power(double v, double sign, const BallModel& model) {
-  return model.m * model.k * (sign * (v * v * v));
+double accel(double v, double sign, const BallModel& model, long& evaluations) {
+  return Branch(model, sign).accel(v, evaluations);
 }
 
 // The scale of each component's error: atol + rtol * max(|start|, |end|).
@@ -131,15 +139,58 @@ double error_scale(double start, double end, Tolerance tol) {
 // The root mean square of the height's and the velocity's scaled errors.
 double rms(double qy, double qv) { return std::sqrt(0.5 * (qy * qy + qv * qv)); }
 
-// Stage i's velocity and its derivatives, from the stages before it.
-template <typename T>
-void stage(AdaptiveRun& run, const BallModel& model, double h, int i) {
+// The weights of a sum as constant expressions: row I of a pair's a, or its error weights.
+constexpr int error_row = -1;   // the solution's less the embedded one's (DOP853: the fifth-order)
+constexpr int error3_row = -2;  // DOP853's third-order estimate: b - b3
+template <typename T, int I>
+struct Weights {
+  static constexpr double at(int j) { return T::a[I][j]; }
+};
+template <>
+struct Weights<Dopri5Table, error_row> {
+  static constexpr double at(int j) { return Dopri5Table::e[j]; }
+};
+template <>
+struct Weights<Dop853Table, error_row> {
+  static constexpr double at(int j) { return Dop853Table::e5[j]; }
+};
+template <>
+struct Weights<Dop853Table, error3_row> {
+  static constexpr double at(int j) { return Dop853Table::a[12][j] - Dop853Table::b3[j]; }
+};
+
+template <typename W, int J>
+void add(double& sum, const double* k) {
+  constexpr double w = W::at(J);
+  if constexpr (w != 0.0) sum = sum + w * k[J];
+}
+
+// sum_j w_j k_j over j < N in order, the zero weights left out by the compiler: adding
+// 0 * k_j changes no sum.
+template <typename W, int N, int... J>
+double dot(const double* k, std::integer_sequence<int, J...>) {
   double sum = 0.0;
-  for (int j = 0; j < i; ++j) sum = sum + T::a[i][j] * run.ka[j];
-  const double v = run.s0.v + h * sum;
-  run.kv[i] = v;
-  run.ka[i] = accel(v, run.sign, model, run.s.evaluations);
-  run.kp[i] = power(v, run.sign, model);
+  (add<W, J>(sum, k), ...);
+  return sum;
+}
+template <typename W, int N>
+double dot(const double* k) {
+  return dot<W, N>(k, std::make_integer_sequence<int, N>{});
+}
+
+// Stage I's velocity and its derivatives, from the stages before it.
+template <typename T, int I>
+void stage(AdaptiveRun& run, const Branch& b, double h) {
+  const double v = run.s0.v + h * dot<Weights<T, I>, I>(run.ka);
+  run.kv[I] = v;
+  run.ka[I] = b.accel(v, run.s.evaluations);
+  run.kp[I] = b.power(v);
+}
+
+// Stages First .. First + N - 1.
+template <typename T, int First, int... I>
+void stages(AdaptiveRun& run, const Branch& b, double h, std::integer_sequence<int, I...>) {
+  (stage<T, First + I>(run, b, h), ...);
 }
 
 // A trial step of h from run.s0: its stages, the solution at its end into `end`, and the
@@ -150,19 +201,15 @@ double trial(AdaptiveRun& run, const BallModel& model, double h, DropState& end)
 template <>
 double trial<Dopri5Table>(AdaptiveRun& run, const BallModel& model, double h, DropState& end) {
   using T = Dopri5Table;
-  for (int i = 1; i < T::stages; ++i) stage<T>(run, model, h, i);
+  constexpr int n = T::stages - 1;  // the stage at the solution
+  stages<T, 1>(run, Branch(model, run.sign), h, std::make_integer_sequence<int, n>{});
   // The last stage is at the solution: its velocity is the solution's.
-  double sy = 0.0, sw = 0.0;
-  for (int j = 0; j < T::stages - 1; ++j) {
-    sy = sy + T::a[T::stages - 1][j] * run.kv[j];
-    sw = sw + T::a[T::stages - 1][j] * run.kp[j];
-  }
-  end = DropState{run.s0.y + h * sy, run.kv[T::stages - 1], run.s0.W + h * sw, run.s.evaluations};
-  double ey = 0.0, ev = 0.0;
-  for (int j = 0; j < T::stages; ++j) {
-    ey = ey + T::e[j] * run.kv[j];
-    ev = ev + T::e[j] * run.ka[j];
-  }
+  using B = Weights<T, n>;
+  end = DropState{run.s0.y + h * dot<B, n>(run.kv), run.kv[n], run.s0.W + h * dot<B, n>(run.kp),
+                  run.s.evaluations};
+  using E = Weights<T, error_row>;
+  const double ey = dot<E, T::stages>(run.kv);
+  const double ev = dot<E, T::stages>(run.ka);
   return rms(h * ey / error_scale(run.s0.y, end.y, run.tol),
              h * ev / error_scale(run.s0.v, end.v, run.tol));
 }
@@ -173,21 +220,14 @@ template <>
 double trial<Dop853Table>(AdaptiveRun& run, const BallModel& model, double h, DropState& end) {
   using T = Dop853Table;
   constexpr int n = T::stages - 1;  // the 12 stages of the solution
-  for (int i = 1; i < T::stages; ++i) stage<T>(run, model, h, i);
-  double sy = 0.0, sw = 0.0;
-  for (int j = 0; j < n; ++j) {
-    sy = sy + T::a[n][j] * run.kv[j];
-    sw = sw + T::a[n][j] * run.kp[j];
-  }
-  end = DropState{run.s0.y + h * sy, run.kv[n], run.s0.W + h * sw, run.s.evaluations};
-  double e5y = 0.0, e5v = 0.0, e3y = 0.0, e3v = 0.0;
-  for (int j = 0; j < n; ++j) {
-    const double e3 = T::a[n][j] - T::b3[j];
-    e5y = e5y + T::e5[j] * run.kv[j];
-    e5v = e5v + T::e5[j] * run.ka[j];
-    e3y = e3y + e3 * run.kv[j];
-    e3v = e3v + e3 * run.ka[j];
-  }
+  stages<T, 1>(run, Branch(model, run.sign), h, std::make_integer_sequence<int, n>{});
+  using B = Weights<T, n>;
+  end = DropState{run.s0.y + h * dot<B, n>(run.kv), run.kv[n], run.s0.W + h * dot<B, n>(run.kp),
+                  run.s.evaluations};
+  using E5 = Weights<T, error_row>;
+  using E3 = Weights<T, error3_row>;
+  const double e5y = dot<E5, n>(run.kv), e5v = dot<E5, n>(run.ka);
+  const double e3y = dot<E3, n>(run.kv), e3v = dot<E3, n>(run.ka);
   const double scale_y = error_scale(run.s0.y, end.y, run.tol);
   const double scale_v = error_scale(run.s0.v, end.v, run.tol);
   const double q5y = e5y / scale_y, q5v = e5v / scale_v;
@@ -231,7 +271,8 @@ void make_interpolant<Dop853Table>(AdaptiveRun& run, const BallModel& model) {
   using T = Dop853Table;
   constexpr int last = T::stages - 1;  // the stage at the solution
   const double h = run.h_step;
-  for (int i = T::stages; i < T::dense_stages; ++i) stage<T>(run, model, h, i);
+  stages<T, T::stages>(run, Branch(model, run.sign), h,
+                       std::make_integer_sequence<int, T::dense_stages - T::stages>{});
   const double* const k[3] = {run.kv, run.ka, run.kp};
   const double start[3] = {run.s0.y, run.s0.v, run.s0.W};
   const double end[3] = {run.s1.y, run.s1.v, run.s1.W};
@@ -366,7 +407,7 @@ Event advance(AdaptiveRun& run, const BallModel& model, double t_end) {
     run.s0 = run.s;
     run.kv[0] = run.s.v;
     run.ka[0] = run.a;
-    run.kp[0] = power(run.s.v, run.sign, model);
+    run.kp[0] = Branch(model, run.sign).power(run.s.v);
     const double err = trial<T>(run, model, h, end);
     if (err <= 1.0) {
       double factor = err == 0.0 ? factor_max : step_factor<root_degree<T>()>(err);

@@ -235,6 +235,20 @@ TEST(PlotSchemes, DrawsTheStudyAndTheThreeRuns) {
   }
 }
 
+TEST(PlotSteps, DrawsOneAdaptiveRunWithItsEvents) {
+  SKIP_WITHOUT_GNUPLOT();
+  const TempFolder folder;
+  ASSERT_EQ(run_shell(folder, std::string("'") + SCHEMES_EXE +
+                                  "' --scheme dop853 --bounce dense --rtol 1e-9 --atol 1e-9 "
+                                  "--out steps.csv >/dev/null")
+                .status,
+            0);
+  const auto plot = run_shell(folder, std::string("gnuplot -c '") + PLOT_STEPS_SCRIPT + "'");
+  ASSERT_EQ(plot.status, 0) << plot.err;
+  EXPECT_EQ(plot.err, "");
+  EXPECT_GE(png_size(read_file(folder.work() + "/steps.png")).width, 800u);
+}
+
 // What a plot script refuses: inputs it cannot read and names gnuplot would run as shell
 // commands. Each case makes its files by shell text in the working folder, runs the
 // script with its arguments, and expects a failure that names the cause, no picture
@@ -341,7 +355,17 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"SchemesRunIsATrace", PLOT_SCHEMES_SCRIPT,
                 SCHEMES_INPUTS " && BALLDROP >/dev/null && cp trace.csv kdk_events.csv",
                 "schemes.csv kdk out",
-                "plot_schemes: kdk_events.csv is not a run of balldrop-schemes", "out_orders.png"}),
+                "plot_schemes: kdk_events.csv is not a run of balldrop-schemes", "out_orders.png"},
+        Refusal{"StepsRunMissing", PLOT_STEPS_SCRIPT, "true", "missing.csv out.png",
+                "plot_steps: no rows could be read from missing.csv", "out.png"},
+        Refusal{"StepsGivenATrace", PLOT_STEPS_SCRIPT, "BALLDROP >/dev/null", "trace.csv out.png",
+                "plot_steps: trace.csv is not a run of balldrop-schemes", "out.png"},
+        Refusal{"StepsRunRunsACommand", PLOT_STEPS_SCRIPT, "true", "'<touch ran' out.png",
+                "plot_steps: <touch ran is not a file name", "out.png"},
+        Refusal{"StepsOutputRunsACommand", PLOT_STEPS_SCRIPT,
+                "SCHEMES --scheme dopri5 --bounce dense --rtol 1e-6 --atol 1e-6 --out s.csv "
+                ">/dev/null",
+                "s.csv '|touch ran'", "plot_steps: |touch ran is not a file name", "out.png"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 }  // namespace

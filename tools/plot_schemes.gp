@@ -88,11 +88,15 @@ study_bounces = ""
 study_pairs = ""
 has(list, w) = strstrt(" " . list . " ", " " . w . " ") > 0
 position(list, w, i) = (i > words(list)) ? 0 : (word(list, i) eq w) ? i : position(list, w, i + 1)
-note(s, b) = (has(study_schemes, s) ? 0 : (study_schemes = study_schemes . " " . s), \
+# The adaptive schemes' rows come last, with a tolerance (not nan): the pairs before them
+# are the fixed-step ones, n_fixed of them, which alone have a time step to plot against.
+n_fixed = 0
+note(s, b, tol) = (has(study_schemes, s) ? 0 : (study_schemes = study_schemes . " " . s), \
               has(study_bounces, b) ? 0 : (study_bounces = study_bounces . " " . b), \
               has(study_pairs, s . ":" . b) ? 0 : (study_pairs = study_pairs . " " . s . ":" . b), \
+              (tol == tol) ? 0 : (n_fixed = words(study_pairs)), \
               0)
-stats STUDY using (note(strcol("scheme"), strcol("bounce"))) nooutput
+stats STUDY using (note(strcol("scheme"), strcol("bounce"), column("tolerance"))) nooutput
 pair(i) = word(study_pairs, i)
 pair_scheme(i) = pair(i)[1 : strstrt(pair(i), ":") - 1]
 pair_bounce(i) = pair(i)[strstrt(pair(i), ":") + 1 :]
@@ -142,7 +146,7 @@ set multiplot layout 1, 2 title \
   "(the slopes are the orders: 1 for leapfrog and Euler, 2 for kick-drift-kick, 4 for RK4)"
 do for [panel = 1:2] {
   col = (panel == 1) ? "err_y_40" : "err_y_150"
-  set title (panel == 1) ? "at 40 s, before the first contact: every scheme shows its order\n(its three treatments coincide: circle, square and triangle nested)" : \
+  set title (panel == 1) ? "at 40 s, before the first contact: every scheme shows its order\n(its four treatments coincide: circle, square and both triangles nested)" : \
     "at 150 s, after four bounces: the order kept only with the events located\n(the contact; for RK4 the apex too)"
   set xlabel "time step dt (s)"
   set ylabel "|y - y_exact| (m)"
@@ -155,7 +159,7 @@ do for [panel = 1:2] {
   plot slope1(x) with lines lw 3 lc rgb "#bbbbbb" dt 1 title "slope 1 (a third below)", \
        slope2(x) with lines lw 3 lc rgb "#bbbbbb" dt 2 title "slope 2 (a third below)", \
        slope4(x) with lines lw 3 lc rgb "#bbbbbb" dt 4 title "slope 4 (a third below)", \
-       for [i = 1:words(study_pairs)] STUDY \
+       for [i = 1:n_fixed] STUDY \
          using (sel(i, column("dt"))):(pos(column(col))) with linespoints \
          lw lwidth(i) lc rgb colour(i) dt dash(i) pt point(i) ps psize(i) title title_of(i)
 }
@@ -166,14 +170,16 @@ unset rmargin
 set output OUT . "_work.png"
 set terminal pngcairo size 1200, 700 font ",11" noenhanced
 set title "Work and precision at 150 s: |y - y_exact| against the evaluations spent, from the doubles\n" . \
-          "(each evaluation of g - k v|v| or closed-form drag solve, root finding included;\n" . \
+          "(each evaluation of g - k v|v| or closed-form drag solve, root finding included; the adaptive\n" . \
+          "schemes dopri5 and dop853 over rtol = atol = 1e-3 .. 1e-13, DOP853's evaluations with nine of its\n" . \
+          "interpolant, read at 40, 80 and 120 s; the dense treatment's triangles point down;\n" . \
           "the triangles of Euler's and kick-drift-kick's events lie within 0.05 % in error and 0.16 % in\n" . \
           "evaluations of their contact's squares)"
 set xlabel "evaluations to 150 s"
 set format x "1e%L"
 set ylabel "|y - y_exact| at 150 s (m)"
-set xrange [1e3 : 1e6]
-set yrange [1e-10 : 1e3]
+set xrange [1e2 : 1e6]
+set yrange [1e-12 : 1e3]
 set key outside right top box font ",10"
 plot for [i = 1:words(study_pairs)] STUDY \
        using (sel(i, column("evaluations"))):(pos(column("err_y_150"))) with linespoints \

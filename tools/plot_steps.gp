@@ -1,0 +1,80 @@
+# SPDX-License-Identifier: MIT
+# Plots the step size of one adaptive run of balldrop-schemes over time, the contacts and
+# apexes marked: what the controller does at a bounce. The run is a file of
+#   balldrop-schemes --scheme dop853 --bounce dense --rtol 1e-9 --atol 1e-9 --out steps.csv
+# (without --every: a row at each accepted step's end and at each event). A contact's row
+# has the height 0, an apex's (after the start) the velocity 0.
+#   gnuplot -c tools/plot_steps.gp [RUN] [OUT] [LABEL]
+#   (defaults steps.csv, steps.png, and "dop853, rtol = atol = 1e-9" for the title)
+
+RUN = (ARGC >= 1) ? ARG1 : "steps.csv"
+OUT = (ARGC >= 2) ? ARG2 : "steps.png"
+LABEL = (ARGC >= 3) ? ARG3 : "dop853, rtol = atol = 1e-9"
+
+# gnuplot runs a data file name that starts with "<", and an output name that starts with
+# "|", as shell commands. The arguments name files only: refuse both forms.
+if (RUN[1:1] eq "<") {
+  print sprintf("plot_steps: %s is not a file name (a leading < would run a command)", RUN)
+  exit status 1
+}
+if (OUT[1:1] eq "|") {
+  print sprintf("plot_steps: %s is not a file name (a leading | would run a command)", OUT)
+  exit status 1
+}
+
+set datafile separator comma
+set datafile columnheaders
+
+stats RUN using (column("t")) nooutput name "R"
+if (!exists("R_records") || R_records < 2) {
+  print sprintf("plot_steps: no rows could be read from %s; nothing plotted", RUN)
+  exit status 1
+}
+# A run of balldrop-schemes, and whole (tools/plot_input.gp, beside this script).
+script_dir(s) = (strstrt(s, "/") == 0) ? "" : \
+  s[1 : strstrt(s, "/")] . script_dir(s[strstrt(s, "/") + 1 :])
+PLOT_DIR = script_dir(ARG0)
+INPUT = RUN
+NAME = "plot_steps"
+WHAT = "a run of balldrop-schemes"
+HEADER = "t,y,v,y_exact,v_exact,residual"
+load PLOT_DIR . "plot_input.gp"
+
+# The events, and the steps: each row's time less the row's before.
+array contact[64]
+array apex[64]
+nc = 0
+na = 0
+mark(t, y, v) = (y == 0 && nc < 64) ? (nc = nc + 1, contact[nc] = t) : \
+                (v == 0 && t > 0 && na < 64) ? (na = na + 1, apex[na] = t) : 0
+stats RUN using (mark(column("t"), column("y"), column("v"))) nooutput
+t_prev = 0
+step(t) = (d = t - t_prev, t_prev = t, (d > 0) ? d : NaN)
+
+set terminal pngcairo size 1200, 600 font ",11" noenhanced
+set output OUT
+set title sprintf("The step size over time of one adaptive run (%s), from the doubles\n" . \
+                  "(dotted: its %d contacts; dashed: its %d apexes; each event cuts its step, and " . \
+                  "the run starts afresh there:\nits first step by the starting rule, then growing " . \
+                  "at most tenfold a step)", LABEL, nc, na)
+set xlabel "t (s)"
+set ylabel "step size (s)"
+set logscale y
+set format y "1e%L"
+set grid xtics ytics
+set xrange [0 : R_max]
+set xtics 10
+set mxtics 2
+set key inside bottom right box opaque
+do for [i = 1:nc] {
+  set arrow from contact[i], graph 0 to contact[i], graph 1 nohead lc rgb "#d55e00" dt 3 lw 2
+}
+do for [i = 1:na] {
+  set arrow from apex[i], graph 0 to apex[i], graph 1 nohead lc rgb "#0072b2" dt 2 lw 1
+}
+# Each step drawn over the time it spans, a point at its end.
+t_prev = 0
+plot RUN using (column("t")):(step(column("t"))) with fsteps lw 2 lc rgb "black" \
+       title "the step ending at t", \
+     t_prev = 0, RUN using (column("t")):(step(column("t"))) with points pt 7 ps 0.8 \
+       lc rgb "black" notitle
