@@ -858,7 +858,7 @@ TEST(StudyFiles, OneRunFilesAreThePinnedOnes) {
     EXPECT_EQ(o.out.substr(0, 64), digest) << args;
     ++runs;
   }
-  EXPECT_EQ(runs, 4);
+  EXPECT_EQ(runs, 7);
 }
 #endif
 
