@@ -20,11 +20,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <limits>
 
 #include "sim/adaptive.h"
 #include "sim/exact_trajectory.h"
+#include "sim/interpolant_root.h"
 #include "sim/scheme_run.h"
 
 namespace {
@@ -71,30 +71,6 @@ void treat(State& x, Stop stop) {
   }
 }
 
-// The root in [0, 1] of f, f(0) > 0 >= f(1): Illinois, then halving, to adjacent doubles.
-double root01(const std::function<double(double)>& f) {
-  double a = 0.0, fa = f(0.0), b = 1.0, fb = f(1.0);
-  int kept = 0;
-  for (int i = 0; i < 200 && fa > 0.0 && fb < 0.0; ++i) {
-    double c = (a * fb - b * fa) / (fb - fa);
-    if (!(a < c && c < b)) c = 0.5 * (a + b);
-    if (!(a < c && c < b)) break;
-    const double fc = f(c);
-    if (fc > 0.0) {
-      a = c;
-      fa = fc;
-      if (kept == 1) fb *= 0.5;
-      kept = 1;
-    } else {
-      b = c;
-      fb = fc;
-      if (kept == -1) fa *= 0.5;
-      kept = -1;
-    }
-  }
-  return b;
-}
-
 // Hairer's first step for a method of order q, one evaluation: Boost picks none.
 double first_step(const Drop& f, const State& x, double tol, int q) {
   State d0{}, d1{};
@@ -133,7 +109,7 @@ Result boost_dopri5(double tol, bool apex) {
     double te = t_end;
     if (stop != Stop::none) {
       const int c = stop == Stop::apex ? 1 : 0;
-      const double th = root01([&](double s) {
+      const double th = interpolant_root([&](double s) {
         State p;
         stepper.calc_state(span.first + s * (span.second - span.first), p);
         return p[c];
@@ -170,7 +146,7 @@ Result boost_fehlberg78(double tol, bool apex) {
     if (stop == Stop::none) continue;
     const double h = t - t0;
     const int c = stop == Stop::apex ? 1 : 0;
-    const double th = root01([&](double s) {
+    const double th = interpolant_root([&](double s) {
       State p = a;
       plain.do_step(f, p, t0, s * h);
       return p[c];

@@ -20,7 +20,7 @@
 #include <limits>
 #include <utility>
 
-#include "sim/drag.h"
+#include "sim/interpolant_root.h"
 #include "sim/rk_pairs.h"
 
 namespace balldrop {
@@ -327,38 +327,6 @@ DropState interpolate(AdaptiveRun& run, const BallModel& model, double theta) {
   }
   return {along<T>(run, 0, theta), along<T>(run, 1, theta), along<T>(run, 2, theta),
           run.s.evaluations};
-}
-
-// The root in (0, 1] of value(theta), positive at 0 and not positive at 1, by the
-// Illinois variant of regula falsi, to the double next to it: the end of the last bracket
-// that is not positive. The interpolant's value at 1 may round above 0 where the step's
-// end is not: the event is then at the step's end.
-template <typename Value>
-double interpolant_root(Value value) {
-  double a = 0.0, fa = value(0.0);
-  double b = 1.0, fb = value(1.0);
-  if (!(fb <= 0.0)) return 1.0;
-  int kept = 0;  // +1: a was replaced last, -1: b was
-  for (int i = 0; i < 200 && fa > 0.0; ++i) {
-    double c = (a * fb - b * fa) / (fb - fa);
-    // Where the secant no longer moves into the bracket, halve it, down to adjacent doubles.
-    if (!(a < c && c < b)) c = 0.5 * (a + b);
-    if (!(a < c && c < b)) break;
-    const double fc = value(c);
-    if (fc > 0.0) {
-      a = c;
-      fa = fc;
-      if (kept == 1) fb = 0.5 * fb;
-      kept = 1;
-    } else {
-      b = c;
-      fb = fc;
-      if (fc == 0.0) break;
-      if (kept == -1) fa = 0.5 * fa;
-      kept = -1;
-    }
-  }
-  return b;
 }
 
 // Sets the run going again from s at t: its first stage, and its first step chosen from

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "sim/drag.h"
+#include "sim/interpolant_root.h"
 
 namespace balldrop {
 
@@ -239,28 +240,7 @@ Root hermite_root(const DropState& s, const DropState& end, double h, bool heigh
   auto value = [&](double theta) {
     return height ? cubic(theta, s.y, end.y, s.v, end.v) : cubic(theta, s.v, end.v, a0, a1);
   };
-  // Illinois, to the double next to the root: the end of the last bracket not above 0.
-  double a = 0.0, fa = value(0.0);
-  double b = 1.0, fb = value(1.0);
-  int kept = 0;
-  for (int i = 0; i < 200 && fa > 0.0 && fb < 0.0; ++i) {
-    double c = (a * fb - b * fa) / (fb - fa);
-    // Where the secant no longer moves into the bracket, halve it, down to adjacent doubles.
-    if (!(a < c && c < b)) c = 0.5 * (a + b);
-    if (!(a < c && c < b)) break;
-    const double fc = value(c);
-    if (fc > 0.0) {
-      a = c;
-      fa = fc;
-      if (kept == 1) fb = 0.5 * fb;
-      kept = 1;
-    } else {
-      b = c;
-      fb = fc;
-      if (kept == -1) fa = 0.5 * fa;
-      kept = -1;
-    }
-  }
+  const double b = interpolant_root(value);
   const DropState at{cubic(b, s.y, end.y, s.v, end.v), cubic(b, s.v, end.v, a0, a1),
                      cubic(b, s.W, end.W, p0, p1), evaluations};
   return {b * h, at};
