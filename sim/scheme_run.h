@@ -110,12 +110,15 @@ RunTotals run_scheme(Scheme scheme, BounceTreatment treatment, const BallModel& 
 // interpolants (sim/adaptive.h). step_row(n, sample) is told the start, each accepted step's
 // end and each event, with the state after it (height 0 and the velocity reversed at a
 // contact); when every > 0, sample_row(n, sample) is told the interpolated state at each
-// t = n*every, n = 0 .. floor(T/every) (the rule of grid_steps). The residual is as a
+// t = n*every, n = 0 .. floor(T/every) (the rule of grid_steps), T the duration or the
+// earlier sample_until (DOP853 evaluates its interpolant's extra stages only for a step
+// that a sample or an event reads). The residual is as a
 // whole-step scheme's, with the drag work integrated as the third component. contact(t)
 // is told each contact. Allocates nothing.
 template <typename StepOutput, typename SampleOutput, typename ContactOutput>
 RunTotals run_adaptive(Pair pair, Tolerance tol, const BallModel& model, double every,
-                       StepOutput&& step_row, SampleOutput&& sample_row, ContactOutput&& contact) {
+                       StepOutput&& step_row, SampleOutput&& sample_row, ContactOutput&& contact,
+                       double sample_until = HUGE_VAL) {
   const double nan = std::nan("");
   const double start_energy = drop_energy(model.h0, 0.0, model);
   auto sample = [&](double t, const DropState& s) {
@@ -125,7 +128,8 @@ RunTotals run_adaptive(Pair pair, Tolerance tol, const BallModel& model, double 
   RunTotals totals{0, nan};
   const DropState start = drop_start(model);
   AdaptiveRun run = adaptive_start(pair, tol, model, 0.0, start);
-  const int samples = every > 0.0 ? static_cast<int>(grid_steps(model.duration, every)) : -1;
+  const double sampled = sample_until < model.duration ? sample_until : model.duration;
+  const int samples = every > 0.0 ? static_cast<int>(grid_steps(sampled, every)) : -1;
   int row = 0;
   int next = 0;  // the next sample
   step_row(row++, sample(0.0, start));

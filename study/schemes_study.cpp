@@ -78,7 +78,7 @@ SchemeRow adaptive_row(Scheme scheme, double tolerance, const ExactTrajectory& e
       [&](int n, const SchemeSample& s) {
         if (n == 1) row.err_y_40 = s.y - exact_at(exact, s.t).y;
       },
-      [](double) {});
+      [](double) {}, early_time);
   row.evaluations = totals.evaluations;
   row.accepted = totals.accepted;
   row.rejected = totals.rejected;

@@ -44,8 +44,9 @@ SchemeRow scheme_row(Scheme scheme, BounceTreatment treatment, double dt,
                      const ExactTrajectory& exact);
 
 // One run of an adaptive scheme at rtol = atol = tolerance, its events on its interpolant:
-// the error at 40 s read from the interpolant, the largest over the accepted steps' ends
-// and the events, the one at 150 s at the last step's end.
+// the error at 40 s read from the interpolant (for DOP853 three evaluations more, unless
+// an event reads that step's too), the largest over the accepted steps' ends and the
+// events, the one at 150 s at the last step's end.
 SchemeRow adaptive_row(Scheme scheme, double tolerance, const ExactTrajectory& exact);
 
 // The study's ladders: each scheme and treatment with its halved time steps, or an

@@ -171,8 +171,8 @@ set output OUT . "_work.png"
 set terminal pngcairo size 1200, 700 font ",11" noenhanced
 set title "Work and precision at 150 s: |y - y_exact| against the evaluations spent, from the doubles\n" . \
           "(each evaluation of g - k v|v| or closed-form drag solve, root finding included; the adaptive\n" . \
-          "schemes dopri5 and dop853 over rtol = atol = 1e-3 .. 1e-13, DOP853's evaluations with nine of its\n" . \
-          "interpolant, read at 40, 80 and 120 s; the dense treatment's triangles point down;\n" . \
+          "schemes dopri5 and dop853 over rtol = atol = 1e-3 .. 1e-13, DOP853's evaluations with three of its\n" . \
+          "interpolant, read at 40 s; the dense treatment's triangles point down;\n" . \
           "the triangles of Euler's and kick-drift-kick's events lie within 0.05 % in error and 0.16 % in\n" . \
           "evaluations of their contact's squares)"
 set xlabel "evaluations to 150 s"
