@@ -231,6 +231,20 @@ TEST_P(Adaptive, CountsEveryEvaluation) {
             2 * (1 + events) + per_trial * (run.accepted + run.rejected) + per_dense * dense);
 }
 
+TEST_P(Adaptive, GivesUpWhereTheStepIsBelowWhatTCanResolve) {
+  // At t = 1e16 s the doubles are 2 s apart: the first step, a fraction of a second,
+  // cannot move t as it says. The run stops and says so, it does not step on.
+  const BallModel model = make_ball_model();
+  const double t = 1e16;
+  AdaptiveRun run = adaptive_start(GetParam().pair, Tolerance{1e-9, 1e-9}, model, t,
+                                   DropState{model.h0, 0.0, 0.0, 0});
+  ASSERT_LT(run.h, 10.0 * std::numeric_limits<double>::epsilon() * t);
+  EXPECT_EQ(adaptive_advance(run, model, t + 1e3), Event::none);
+  EXPECT_TRUE(run.failed);
+  EXPECT_EQ(run.t, t);
+  EXPECT_EQ(run.accepted + run.rejected, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pairs, Adaptive,
                          ::testing::Values(PairCase{Pair::dopri5, 5, 4, 4.0},
                                            PairCase{Pair::dop853, 8, 7, 8.0}),
