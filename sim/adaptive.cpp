@@ -46,8 +46,8 @@ constexpr double factor_max = 10.0;
 
 // The factor is taken from this list by comparisons alone: the largest f in it with
 // f <= safety * err^(-1/n), that is err <= (safety / f)^n, else factor_min. Rounded down
-// to the list, it is at most 11 % below the formula's (the widest gap, 0.9 to 1), and no
-// root is taken at all.
+// to the list, it is at most 20 % below the formula's (the widest ratio of neighbours,
+// 4 to 5), and no root is taken at all.
 constexpr double factors[] = {0.2,  0.25, 0.3,  0.35, 0.4, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7,
                               0.75, 0.8,  0.85, 0.9,  1.0, 1.1,  1.2, 1.35, 1.5, 1.7,  2.0,
                               2.3,  2.6,  3.0,  3.5,  4.0, 5.0,  6.0, 7.0,  8.5, 10.0};

@@ -122,7 +122,10 @@ DropState drop_start(const BallModel& model);
 // step (height from the heights and velocities at its ends, velocity from the velocities
 // and accelerations, drag work from the works and drag powers), found to the double next
 // to it; the state there is the interpolant's. The accelerations at the step's ends are
-// two more evaluations, made only for a step that holds an event.
+// two more evaluations, made only for a step that holds an event. Each step (and each
+// rest of one after an event) evaluates the drag on the branch of its start, k v (+v)
+// rising and k v (-v) falling, which is k v|v| on that side and its smooth continuation
+// past v = 0: a step over an apex stays smooth up to the apex its interpolant finds.
 StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
                        BounceTreatment treatment);
 
