@@ -20,6 +20,7 @@
 #include <limits>
 #include <utility>
 
+#include "sim/drag.h"
 #include "sim/interpolant_root.h"
 #include "sim/rk_pairs.h"
 
@@ -111,24 +112,22 @@ double root_of(double x, int n) {
   return std::ldexp(t, q);
 }
 
-// g - k v|v| on the branch of the drag law that the ball is on, sign the sign of v there:
-// g - k v (sign v), which is g - k v|v| wherever v has that sign, and its smooth
-// continuation past v = 0; and m k |v|^3 on the same branch. The model's values are
-// copied, so that the stages' stores cannot alias them.
+// g - k v|v| and m k |v|^3 on the branch of the drag law that the ball is on, sign the
+// sign of v there (sim/drag.h). The model is copied, so that the stages' stores cannot
+// alias it.
 struct Branch {
-  double g, k, mk, sign;
-  Branch(const BallModel& model, double s)
-      : g(model.g), k(model.k), mk(model.m * model.k), sign(s) {}
+  BallModel model;
+  double sign;
   // One evaluation.
   double accel(double v, long& evaluations) const {
     ++evaluations;
-    return g - k * v * (sign * v);
+    return model.g - drag_deceleration_on(v, sign, model);
   }
-  double power(double v) const { return mk * (sign * (v * v * v)); }
+  double power(double v) const { return drag_power_on(v, sign, model); }
 };
 
 double accel(double v, double sign, const BallModel& model, long& evaluations) {
-  return Branch(model, sign).accel(v, evaluations);
+  return Branch{model, sign}.accel(v, evaluations);
 }
 
 // The scale of each component's error: atol + rtol * max(|start|, |end|).
@@ -156,7 +155,9 @@ struct Weights<Dop853Table, error_row> {
 };
 template <>
 struct Weights<Dop853Table, error3_row> {
-  static constexpr double at(int j) { return Dop853Table::a[12][j] - Dop853Table::b3[j]; }
+  static constexpr double at(int j) {
+    return Dop853Table::a[Dop853Table::stages - 1][j] - Dop853Table::b3[j];
+  }
 };
 
 template <typename W, int J>
@@ -202,7 +203,7 @@ template <>
 double trial<Dopri5Table>(AdaptiveRun& run, const BallModel& model, double h, DropState& end) {
   using T = Dopri5Table;
   constexpr int n = T::stages - 1;  // the stage at the solution
-  stages<T, 1>(run, Branch(model, run.sign), h, std::make_integer_sequence<int, n>{});
+  stages<T, 1>(run, Branch{model, run.sign}, h, std::make_integer_sequence<int, n>{});
   // The last stage is at the solution: its velocity is the solution's.
   using B = Weights<T, n>;
   end = DropState{run.s0.y + h * dot<B, n>(run.kv), run.kv[n], run.s0.W + h * dot<B, n>(run.kp),
@@ -220,7 +221,7 @@ template <>
 double trial<Dop853Table>(AdaptiveRun& run, const BallModel& model, double h, DropState& end) {
   using T = Dop853Table;
   constexpr int n = T::stages - 1;  // the 12 stages of the solution
-  stages<T, 1>(run, Branch(model, run.sign), h, std::make_integer_sequence<int, n>{});
+  stages<T, 1>(run, Branch{model, run.sign}, h, std::make_integer_sequence<int, n>{});
   using B = Weights<T, n>;
   end = DropState{run.s0.y + h * dot<B, n>(run.kv), run.kv[n], run.s0.W + h * dot<B, n>(run.kp),
                   run.s.evaluations};
@@ -271,7 +272,7 @@ void make_interpolant<Dop853Table>(AdaptiveRun& run, const BallModel& model) {
   using T = Dop853Table;
   constexpr int last = T::stages - 1;  // the stage at the solution
   const double h = run.h_step;
-  stages<T, T::stages>(run, Branch(model, run.sign), h,
+  stages<T, T::stages>(run, Branch{model, run.sign}, h,
                        std::make_integer_sequence<int, T::dense_stages - T::stages>{});
   const double* const k[3] = {run.kv, run.ka, run.kp};
   const double start[3] = {run.s0.y, run.s0.v, run.s0.W};
@@ -318,13 +319,18 @@ double along<Dop853Table>(const AdaptiveRun& run, int c, double theta) {
   return start + value;
 }
 
+// The last step's interpolant, made if it is not yet.
+template <typename T>
+void ensure_interpolant(AdaptiveRun& run, const BallModel& model) {
+  if (run.dense_ready) return;
+  make_interpolant<T>(run, model);
+  run.dense_ready = true;
+}
+
 // The state at theta in [0, 1] of the last step, from its interpolant.
 template <typename T>
 DropState interpolate(AdaptiveRun& run, const BallModel& model, double theta) {
-  if (!run.dense_ready) {
-    make_interpolant<T>(run, model);
-    run.dense_ready = true;
-  }
+  ensure_interpolant<T>(run, model);
   return {along<T>(run, 0, theta), along<T>(run, 1, theta), along<T>(run, 2, theta),
           run.s.evaluations};
 }
@@ -375,7 +381,7 @@ Event advance(AdaptiveRun& run, const BallModel& model, double t_end) {
     run.s0 = run.s;
     run.kv[0] = run.s.v;
     run.ka[0] = run.a;
-    run.kp[0] = Branch(model, run.sign).power(run.s.v);
+    run.kp[0] = Branch{model, run.sign}.power(run.s.v);
     const double err = trial<T>(run, model, h, end);
     if (err <= 1.0) {
       double factor = err == 0.0 ? factor_max : step_factor<root_degree<T>()>(err);
@@ -404,7 +410,7 @@ Event advance(AdaptiveRun& run, const BallModel& model, double t_end) {
   const bool contact = run.s0.y > 0.0 && run.s.y <= 0.0;
   if (!apex && !contact) return Event::none;
   // Before an apex the ball rises; a contact in the same step comes after it.
-  interpolate<T>(run, model, 0.0);  // the interpolant made
+  ensure_interpolant<T>(run, model);
   const int component = apex ? 1 : 0;
   const double theta = interpolant_root([&](double th) { return along<T>(run, component, th); });
   DropState at = interpolate<T>(run, model, theta);

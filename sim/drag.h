@@ -20,4 +20,16 @@ inline double drag_power(double v, const BallModel& model) {
   return model.m * model.k * std::fabs(v * v * v);
 }
 
+// The same on one branch of the law: k v (sign v) and (m*k) (sign v^3), for the sign
+// (+1 or -1) of a velocity. Where v has that sign, sign*v is |v| exactly and these are
+// the law bit for bit; past v = 0 they are its smooth continuation, on which the schemes
+// that find the apex on an interpolant step up to it.
+inline double drag_deceleration_on(double v, double sign, const BallModel& model) {
+  return model.k * v * (sign * v);
+}
+
+inline double drag_power_on(double v, double sign, const BallModel& model) {
+  return model.m * model.k * (sign * (v * v * v));
+}
+
 }  // namespace balldrop

@@ -35,9 +35,10 @@ struct RunTotals {
 
 // The run of a scheme with the treatment over the given number of steps of model.dt:
 // output(n, sample) for each row n = 0 .. steps, at t = n*dt, the last one the state
-// after the last step. The treatment must be one the scheme runs with (runs_with in
-// sim/schemes.h); leapfrog runs through the program's step sequence, so at the program's
-// dt its first 30000 rows are the program's. Allocates nothing.
+// after the last step. The scheme must be a fixed-step one (an adaptive scheme runs
+// through run_adaptive below: here it gives no rows and failed) and the treatment one it
+// runs with (runs_with in sim/schemes.h); leapfrog runs through the program's step sequence, so at
+// the program's dt its first 30000 rows are the program's. Allocates nothing.
 //
 // The residual at whole steps, E_0 = m |g| h0 the energy at rest at t = 0:
 // - a whole-step scheme: its energy m v^2/2 + m |g| y and its own drag work (sim/schemes.h);
@@ -56,6 +57,10 @@ RunTotals run_scheme(Scheme scheme, BounceTreatment treatment, const BallModel& 
   const double nan = std::nan("");
   const double start_energy = drop_energy(model.h0, 0.0, model);
   RunTotals totals{0, nan};
+  if (adaptive_scheme(scheme)) {
+    totals.failed = true;
+    return totals;
+  }
   WholeStep whole;
   if (whole_step_of(scheme, whole)) {
     DropState s = drop_start(model);

@@ -87,24 +87,23 @@ bool runs_with(Scheme scheme, BounceTreatment treatment) {
 
 namespace {
 
-// Which branch of the drag law a step evaluates: 0 the law itself, k v|v|; +1 or -1 the
-// branch k v (branch v) of a velocity of that sign, continued smoothly past v = 0. On its
-// own side a branch is the law bit for bit (branch v is |v| exactly). The dense treatment
-// steps on the branch of the step's start, so that a step over an apex stays smooth up to
-// the apex that its interpolant finds.
+// Which branch of the drag law a step evaluates: 0 the law itself, k v|v|; +1 or -1 its
+// branch for a velocity of that sign (sim/drag.h). The dense treatment steps on the
+// branch of the step's start, so that a step over an apex stays smooth up to the apex
+// that its interpolant finds.
 double speed_on(double v, double branch) { return branch == 0.0 ? std::fabs(v) : branch * v; }
 
 // g - k v|v|: gravity and the drag, which always opposes the motion. One evaluation.
 double accel(double v, const BallModel& model, long& evaluations, double branch = 0.0) {
   ++evaluations;
   if (branch == 0.0) return model.g - drag_deceleration(v, model);
-  return model.g - model.k * v * speed_on(v, branch);
+  return model.g - drag_deceleration_on(v, branch, model);
 }
 
 // m k |v|^3 on the branch.
 double power_on(double v, const BallModel& model, double branch) {
   if (branch == 0.0) return drag_power(v, model);
-  return model.m * model.k * (branch * (v * v * v));
+  return drag_power_on(v, branch, model);
 }
 
 // A half kick of hh with the drag linearly implicit, k |v| v_new, solved in closed form:

@@ -245,6 +245,17 @@ TEST_P(Adaptive, GivesUpWhereTheStepIsBelowWhatTCanResolve) {
   EXPECT_EQ(run.accepted + run.rejected, 0);
 }
 
+TEST_P(Adaptive, TheFixedStepDriverRefusesIt) {
+  // Handed to run_scheme, a pair has no dt to step: no rows, and the run says it failed,
+  // where it would otherwise fall through to the program's leapfrog.
+  int rows = 0;
+  const RunTotals totals =
+      run_scheme(scheme_of(GetParam().pair), BounceTreatment::dense, make_ball_model(), 10,
+                 [&](int, const SchemeSample&) { ++rows; });
+  EXPECT_EQ(rows, 0);
+  EXPECT_TRUE(totals.failed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pairs, Adaptive,
                          ::testing::Values(PairCase{Pair::dopri5, 5, 4, 4.0},
                                            PairCase{Pair::dop853, 8, 7, 8.0}),
