@@ -116,7 +116,7 @@ double root_of(double x, int n) {
 // sign of v there (sim/drag.h). The model is copied, so that the stages' stores cannot
 // alias it.
 struct Branch {
-  BallModel model;
+  Ball model;
   double sign;
   // One evaluation.
   double accel(double v, long& evaluations) const {
@@ -126,7 +126,7 @@ struct Branch {
   double power(double v) const { return drag_power_on(v, sign, model); }
 };
 
-double accel(double v, double sign, const BallModel& model, long& evaluations) {
+double accel(double v, double sign, const Ball& model, long& evaluations) {
   return Branch{model, sign}.accel(v, evaluations);
 }
 
@@ -197,10 +197,10 @@ void stages(AdaptiveRun& run, const Branch& b, double h, std::integer_sequence<i
 // A trial step of h from run.s0: its stages, the solution at its end into `end`, and the
 // error estimate's norm.
 template <typename T>
-double trial(AdaptiveRun& run, const BallModel& model, double h, DropState& end);
+double trial(AdaptiveRun& run, const Ball& model, double h, DropState& end);
 
 template <>
-double trial<Dopri5Table>(AdaptiveRun& run, const BallModel& model, double h, DropState& end) {
+double trial<Dopri5Table>(AdaptiveRun& run, const Ball& model, double h, DropState& end) {
   using T = Dopri5Table;
   constexpr int n = T::stages - 1;  // the stage at the solution
   stages<T, 1>(run, Branch{model, run.sign}, h, std::make_integer_sequence<int, n>{});
@@ -218,7 +218,7 @@ double trial<Dopri5Table>(AdaptiveRun& run, const BallModel& model, double h, Dr
 // DOP853 measures its error by the fifth-order estimate, corrected by the third-order one
 // where that is the larger (its authors' norm): |h| E5^2 / sqrt(E5^2 + E3^2/100).
 template <>
-double trial<Dop853Table>(AdaptiveRun& run, const BallModel& model, double h, DropState& end) {
+double trial<Dop853Table>(AdaptiveRun& run, const Ball& model, double h, DropState& end) {
   using T = Dop853Table;
   constexpr int n = T::stages - 1;  // the 12 stages of the solution
   stages<T, 1>(run, Branch{model, run.sign}, h, std::make_integer_sequence<int, n>{});
@@ -247,12 +247,12 @@ constexpr int root_degree() {
 // The last step's interpolant, made once per step: its coefficients for each of y, v and
 // W into run.dense.
 template <typename T>
-void make_interpolant(AdaptiveRun& run, const BallModel& model);
+void make_interpolant(AdaptiveRun& run, const Ball& model);
 
 // p: x(t0 + theta h) = x0 + h theta (q0 + theta (q1 + theta (q2 + theta q3))), with
 // q_m = sum_i k_i p[i][m]; run.dense holds the q_m.
 template <>
-void make_interpolant<Dopri5Table>(AdaptiveRun& run, const BallModel&) {
+void make_interpolant<Dopri5Table>(AdaptiveRun& run, const Ball&) {
   using T = Dopri5Table;
   const double* const k[3] = {run.kv, run.ka, run.kp};
   for (int c = 0; c < 3; ++c) {
@@ -268,7 +268,7 @@ void make_interpolant<Dopri5Table>(AdaptiveRun& run, const BallModel&) {
 // F3..F6 = h sum_i d[r][i] k_i, over the twelve stages, the one at the solution and the
 // three extra ones (three more evaluations); run.dense holds the F_i.
 template <>
-void make_interpolant<Dop853Table>(AdaptiveRun& run, const BallModel& model) {
+void make_interpolant<Dop853Table>(AdaptiveRun& run, const Ball& model) {
   using T = Dop853Table;
   constexpr int last = T::stages - 1;  // the stage at the solution
   const double h = run.h_step;
@@ -321,7 +321,7 @@ double along<Dop853Table>(const AdaptiveRun& run, int c, double theta) {
 
 // The last step's interpolant, made if it is not yet.
 template <typename T>
-void ensure_interpolant(AdaptiveRun& run, const BallModel& model) {
+void ensure_interpolant(AdaptiveRun& run, const Ball& model) {
   if (run.dense_ready) return;
   make_interpolant<T>(run, model);
   run.dense_ready = true;
@@ -329,7 +329,7 @@ void ensure_interpolant(AdaptiveRun& run, const BallModel& model) {
 
 // The state at theta in [0, 1] of the last step, from its interpolant.
 template <typename T>
-DropState interpolate(AdaptiveRun& run, const BallModel& model, double theta) {
+DropState interpolate(AdaptiveRun& run, const Ball& model, double theta) {
   ensure_interpolant<T>(run, model);
   return {along<T>(run, 0, theta), along<T>(run, 1, theta), along<T>(run, 2, theta),
           run.s.evaluations};
@@ -340,7 +340,7 @@ DropState interpolate(AdaptiveRun& run, const BallModel& model, double theta) {
 // state and its derivative, then from the change of the derivative over an Euler step of
 // h0 (one evaluation) h1 = (0.01 / max(d1, d2))^(1/(q+1)), and the step min(100 h0, h1).
 template <typename T>
-void start_at(AdaptiveRun& run, const BallModel& model, double t, const DropState& s) {
+void start_at(AdaptiveRun& run, const Ball& model, double t, const DropState& s) {
   run.t = t;
   run.s = s;
   run.rejected_before = false;
@@ -361,7 +361,7 @@ void start_at(AdaptiveRun& run, const BallModel& model, double t, const DropStat
 }
 
 template <typename T>
-Event advance(AdaptiveRun& run, const BallModel& model, double t_end) {
+Event advance(AdaptiveRun& run, const Ball& model, double t_end) {
   const double inf = std::numeric_limits<double>::infinity();
   DropState end{};
   for (;;) {
@@ -427,7 +427,7 @@ Event advance(AdaptiveRun& run, const BallModel& model, double t_end) {
 
 }  // namespace
 
-AdaptiveRun adaptive_start(Pair pair, Tolerance tol, const BallModel& model, double t,
+AdaptiveRun adaptive_start(Pair pair, Tolerance tol, const Ball& model, double t,
                            const DropState& s) {
   AdaptiveRun run{};
   run.pair = pair;
@@ -442,12 +442,12 @@ AdaptiveRun adaptive_start(Pair pair, Tolerance tol, const BallModel& model, dou
   return run;
 }
 
-Event adaptive_advance(AdaptiveRun& run, const BallModel& model, double t_end) {
+Event adaptive_advance(AdaptiveRun& run, const Ball& model, double t_end) {
   return run.pair == Pair::dopri5 ? advance<Dopri5Table>(run, model, t_end)
                                   : advance<Dop853Table>(run, model, t_end);
 }
 
-DropState adaptive_at(AdaptiveRun& run, const BallModel& model, double t) {
+DropState adaptive_at(AdaptiveRun& run, const Ball& model, double t) {
   const double theta = run.h_step > 0.0 ? (t - run.t0) / run.h_step : 0.0;
   return run.pair == Pair::dopri5 ? interpolate<Dopri5Table>(run, model, theta)
                                   : interpolate<Dop853Table>(run, model, theta);

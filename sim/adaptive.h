@@ -66,7 +66,7 @@ struct AdaptiveRun {
 
 // A run from the state s at t: the first stage evaluated, the first step chosen from the
 // problem (the rule of Hairer, Norsett and Wanner, II.4, one more evaluation).
-AdaptiveRun adaptive_start(Pair pair, Tolerance tol, const BallModel& model, double t,
+AdaptiveRun adaptive_start(Pair pair, Tolerance tol, const Ball& model, double t,
                            const DropState& s);
 
 // One accepted step, not past t_end, retrying rejected ones. When the step holds an
@@ -75,10 +75,10 @@ AdaptiveRun adaptive_start(Pair pair, Tolerance tol, const BallModel& model, dou
 // in time, the state set there from the interpolant, then the velocity set to 0 (apex) or
 // the height to 0 and the velocity reversed (contact), and the run started afresh there.
 // Returns the event, Event::none for a step that holds none.
-Event adaptive_advance(AdaptiveRun& run, const BallModel& model, double t_end);
+Event adaptive_advance(AdaptiveRun& run, const Ball& model, double t_end);
 
 // The state at t from the last accepted step's interpolant, t within that step (up to an
 // event that cut it). DOP853 makes three more evaluations, once per step, the first time.
-DropState adaptive_at(AdaptiveRun& run, const BallModel& model, double t);
+DropState adaptive_at(AdaptiveRun& run, const Ball& model, double t);
 
 }  // namespace balldrop

@@ -24,25 +24,34 @@ struct TimeGrid {
   double duration = 150.0;  // simulated time, s
 };
 
-// The model a run reads, derived from BallParams and a TimeGrid by derive_model and only
-// read afterwards: every field is const, so no input can change without its derived
-// values.
-struct BallModel {
-  const double h0;        // start height of both integrated trajectories and of the closed form, m
-  const double dt;        // time step, s
-  const double duration;  // simulated time of a run, s
-  const double g;         // gravitational acceleration, m/s^2 (negative: pointing down)
-  const double r;         // ball radius, m
-  const double m;         // ball mass, kg
-  const double A;         // cross-section of the ball, m^2
-  const double k;         // drag factor per unit mass, 1/m: drag deceleration at speed v is k*v^2
-  const double v_term;    // terminal speed, m/s: where k*v^2 equals |g|
+// The ball and the planet as the physics reads them: the parameters a run needs and the
+// quantities derived from them once, by derive_ball, and only read afterwards. Every field
+// is const, so no input can change without its derived values. It holds no time grid: the
+// exact trajectory, the drag law, the adaptive schemes and their checks read it alone.
+struct Ball {
+  const double h0;      // start height of both integrated trajectories and of the closed form, m
+  const double g;       // gravitational acceleration, m/s^2 (negative: pointing down)
+  const double r;       // ball radius, m
+  const double m;       // ball mass, kg
+  const double A;       // cross-section of the ball, m^2
+  const double k;       // drag factor per unit mass, 1/m: drag deceleration at speed v is k*v^2
+  const double v_term;  // terminal speed, m/s: where k*v^2 equals |g|
 };
 
-// The model of the ball on the grid. Each product is evaluated left to right as written
-// (the trace depends on the rounding): m = 4/3*pi * r*r*r * rho_ball, A = pi * r*r,
+// The model a fixed-step run reads: the ball on its time grid. The program's record, with
+// the ball's fields and the grid's.
+struct BallModel : Ball {
+  const double dt;        // time step, s
+  const double duration;  // simulated time of a run, s
+};
+
+// The ball of the parameters. Each product is evaluated left to right as written (the
+// trace depends on the rounding): m = 4/3*pi * r*r*r * rho_ball, A = pi * r*r,
 // k = (rho_air/2) / m * c_w * A, v_term = sqrt(|g| / k). It checks nothing: see
 // sim/validation.h.
+Ball derive_ball(const BallParams& params);
+
+// The ball of the parameters on the grid.
 BallModel derive_model(const BallParams& params, const TimeGrid& grid);
 
 // The program's model: the default parameters at dt = 0.005 s over 150 s.

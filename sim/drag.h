@@ -11,12 +11,10 @@ namespace balldrop {
 // The drag deceleration k v|v|, evaluated as (k*v)*|v|: it has the sign of v, so
 // v - drag_deceleration(v)*dt always slows the ball, falling or rising. Negating a double
 // is exact and rounding is symmetric, so for v <= 0 this is -(k*v*v) bit for bit.
-inline double drag_deceleration(double v, const BallModel& model) {
-  return model.k * v * std::fabs(v);
-}
+inline double drag_deceleration(double v, const Ball& model) { return model.k * v * std::fabs(v); }
 
 // The power the drag takes from the ball, m k |v|^3, W, evaluated as (m*k)*|v*v*v|.
-inline double drag_power(double v, const BallModel& model) {
+inline double drag_power(double v, const Ball& model) {
   return model.m * model.k * std::fabs(v * v * v);
 }
 
@@ -24,11 +22,11 @@ inline double drag_power(double v, const BallModel& model) {
 // (+1 or -1) of a velocity. Where v has that sign, sign*v is |v| exactly and these are
 // the law bit for bit; past v = 0 they are its smooth continuation, on which the schemes
 // that find the apex on an interpolant step up to it.
-inline double drag_deceleration_on(double v, double sign, const BallModel& model) {
+inline double drag_deceleration_on(double v, double sign, const Ball& model) {
   return model.k * v * (sign * v);
 }
 
-inline double drag_power_on(double v, double sign, const BallModel& model) {
+inline double drag_power_on(double v, double sign, const Ball& model) {
   return model.m * model.k * (sign * (v * v * v));
 }
 

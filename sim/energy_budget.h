@@ -1,28 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The ball's energy, and the energy budget as a reader of the trace computes it, row by
-// row: the one home of their formulas for the program, the studies, the benchmarks'
+// The energy budget as a reader of the trace computes it, row by row, and the drag work
+// of one step: the one home of their formulas for the program's studies, the benchmarks'
 // figures and the tests.
 #pragma once
 
 #include "sim/ball_model.h"
 #include "sim/drag.h"
+#include "sim/energy.h"
 #include "sim/time_step.h"
 
 namespace balldrop {
-
-// m v^2/2, J, evaluated as ((0.5*m)*v)*v.
-inline double kinetic_energy(double v, const BallModel& model) { return 0.5 * model.m * v * v; }
-
-// m |g| y, J, the ground at 0. |g| is -g: the negation is exact.
-inline double potential_energy(double y, const BallModel& model) {
-  const double g_abs = -model.g;
-  return model.m * g_abs * y;
-}
-
-// Kinetic plus potential energy of a ball at height y with velocity v, J.
-inline double drop_energy(double y, double v, const BallModel& model) {
-  return kinetic_energy(v, model) + potential_energy(y, model);
-}
 
 // The work drag does over one step at speed |v|: the power m*k*|v^3| over dt.
 inline double step_drag_work(double v, const BallModel& model) {

@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-#include "sim/validation.h"
-
 namespace balldrop {
 
 namespace {
@@ -58,21 +56,21 @@ struct BounceSequence {
   }
 };
 
-BounceSequence bounces_of(const BallModel& model) {
+BounceSequence bounces_of(const Ball& model) {
   const double g_abs = -model.g;
   return {model.v_term, g_abs, model.v_term * model.v_term / g_abs, 0.0, model.h0};
 }
 
 }  // namespace
 
-int exact_contacts(const BallModel& model, double until) {
+int exact_contacts(const Ball& model, double until) {
   BounceSequence seq = bounces_of(model);
   int n = 0;
   while (n <= exact_contacts_max && seq.next().t_contact <= until) ++n;
   return n;
 }
 
-ExactTrajectory exact_trajectory(const BallModel& model, double until, ExactBounce* storage,
+ExactTrajectory exact_trajectory(const Ball& model, double until, ExactBounce* storage,
                                  int capacity) {
   ExactTrajectory e{model.h0, model.v_term, -model.g, 0, true, storage};
   BounceSequence seq = bounces_of(model);
@@ -88,7 +86,7 @@ ExactTrajectory exact_trajectory(const BallModel& model, double until, ExactBoun
   return e;
 }
 
-ExactDrop::ExactDrop(const BallModel& model, double until)
+ExactDrop::ExactDrop(const Ball& model, double until)
     : bounces_(static_cast<std::size_t>(exact_contacts(model, until))),
       trajectory_(
           exact_trajectory(model, until, bounces_.data(), static_cast<int>(bounces_.size()))) {}

@@ -34,14 +34,18 @@ struct ExactTrajectory {
   const ExactBounce* bounce;  // the caller's storage
 };
 
+// The most ground contacts of the exact drop in a run: a bounce list of 3.2 MB. A light
+// ball bounces ever faster and lower, about (|g| T / v_term)^2 times in T.
+inline constexpr int exact_contacts_max = 100000;
+
 // The contacts of the drop of the model in [0, until], counted up to
-// exact_contacts_max + 1 (sim/validation.h): the storage exact_trajectory needs.
-int exact_contacts(const BallModel& model, double until);
+// exact_contacts_max + 1: the storage exact_trajectory needs (sim/validation.h refuses more).
+int exact_contacts(const Ball& model, double until);
 
 // The contacts and apexes of the drop of the model (g < 0, k > 0) up to until, in
 // storage[0 .. capacity). When the drop has more contacts than capacity, the trajectory
 // is not complete, and exact_at gives NaN for every time: never a bounce list cut short.
-ExactTrajectory exact_trajectory(const BallModel& model, double until, ExactBounce* storage,
+ExactTrajectory exact_trajectory(const Ball& model, double until, ExactBounce* storage,
                                  int capacity);
 
 // The exact trajectory with storage of its own, sized by exact_contacts: for the callers
@@ -49,7 +53,7 @@ ExactTrajectory exact_trajectory(const BallModel& model, double until, ExactBoun
 // studies hold theirs on the stack. Not copyable: the trajectory points into it.
 class ExactDrop {
  public:
-  ExactDrop(const BallModel& model, double until);
+  ExactDrop(const Ball& model, double until);
   ExactDrop(const ExactDrop&) = delete;
   ExactDrop& operator=(const ExactDrop&) = delete;
   const ExactTrajectory& trajectory() const { return trajectory_; }

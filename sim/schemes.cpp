@@ -94,14 +94,14 @@ namespace {
 double speed_on(double v, double branch) { return branch == 0.0 ? std::fabs(v) : branch * v; }
 
 // g - k v|v|: gravity and the drag, which always opposes the motion. One evaluation.
-double accel(double v, const BallModel& model, long& evaluations, double branch = 0.0) {
+double accel(double v, const Ball& model, long& evaluations, double branch = 0.0) {
   ++evaluations;
   if (branch == 0.0) return model.g - drag_deceleration(v, model);
   return model.g - drag_deceleration_on(v, branch, model);
 }
 
 // m k |v|^3 on the branch.
-double power_on(double v, const BallModel& model, double branch) {
+double power_on(double v, const Ball& model, double branch) {
   if (branch == 0.0) return drag_power(v, model);
   return drag_power_on(v, branch, model);
 }
@@ -109,14 +109,13 @@ double power_on(double v, const BallModel& model, double branch) {
 // A half kick of hh with the drag linearly implicit, k |v| v_new, solved in closed form:
 //   v_new = v + hh (g - k |v| v_new)  =>  v_new = (v + hh g) / (1 + hh k |v|).
 // One evaluation.
-double implicit_kick(double v, double hh, const BallModel& model, long& evaluations,
-                     double branch) {
+double implicit_kick(double v, double hh, const Ball& model, long& evaluations, double branch) {
   ++evaluations;
   return (v + hh * model.g) / (1.0 + hh * model.k * speed_on(v, branch));
 }
 
 // One step of length h, with no event treatment, on the branch of the drag law.
-DropState step_by(const DropState& s, double h, const BallModel& model, WholeStep scheme,
+DropState step_by(const DropState& s, double h, const Ball& model, WholeStep scheme,
                   double branch = 0.0) {
   DropState n = s;
   switch (scheme) {
@@ -172,8 +171,8 @@ struct Root {
 // The root in (0, h_end] of the height (contact) or the velocity (apex) of the step of
 // length h from s, positive at 0 and not positive at h_end (where the state is end).
 // Illinois: regula falsi that halves the value of an end kept twice in a row.
-Root locate(const DropState& s, const DropState& end, double h_end, bool height,
-            const BallModel& model, WholeStep scheme) {
+Root locate(const DropState& s, const DropState& end, double h_end, bool height, const Ball& model,
+            WholeStep scheme) {
   constexpr double tolerance = 1e-12;  // m or m/s
   constexpr int max_trials = 100;
   auto value = [height](const DropState& d) { return height ? d.y : d.v; };
@@ -225,7 +224,7 @@ Root locate(const DropState& s, const DropState& end, double h_end, bool height,
 // interpolant: the height's (contact) or the velocity's (apex), positive at the start.
 // Two evaluations, the accelerations at the ends.
 Root hermite_root(const DropState& s, const DropState& end, double h, bool height,
-                  const BallModel& model, double branch) {
+                  const Ball& model, double branch) {
   long evaluations = end.evaluations;
   const double a0 = accel(s.v, model, evaluations, branch);
   const double a1 = accel(end.v, model, evaluations, branch);
@@ -247,7 +246,7 @@ Root hermite_root(const DropState& s, const DropState& end, double h, bool heigh
 
 }  // namespace
 
-DropState drop_start(const BallModel& model) { return {model.h0, 0.0, 0.0, 0}; }
+DropState drop_start(const Ball& model) { return {model.h0, 0.0, 0.0, 0}; }
 
 StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
                        BounceTreatment treatment) {

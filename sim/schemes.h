@@ -101,7 +101,7 @@ struct StepEvents {
 };
 
 // The drop from rest at h0.
-DropState drop_start(const BallModel& model);
+DropState drop_start(const Ball& model);
 
 // One step of dt = model.dt of a whole-step scheme with the treatment.
 //

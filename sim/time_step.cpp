@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "sim/drag.h"
-#include "sim/energy_budget.h"
+#include "sim/energy.h"
 
 namespace balldrop {
 

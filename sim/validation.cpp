@@ -59,7 +59,7 @@ Refusal check_params(const BallParams& p) {
     if (refusal.param != Param::none) return refusal;
   }
   // k is proportional to c_w, so the least coefficient is the one that makes k = 1/L.
-  const double k = derive_model(p, TimeGrid{}).k;
+  const double k = derive_ball(p).k;
   if (!(1.0 / k <= drag_length_max)) {
     const ParamRange& c_w = param_range(Param::c_w);
     return check(Param::c_w, p.c_w, p.c_w / (k * drag_length_max), false, c_w.high);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sim/ball_model.h"
+#include "sim/exact_trajectory.h"
 
 namespace balldrop {
 
@@ -49,10 +50,6 @@ inline constexpr int grid_steps_max = 10000000;
 // length it stays within a few 1e-9 m of the true drop (the tests measure it against an
 // independent high-precision evaluation). The default ball's is 3126 m.
 inline constexpr double drag_length_max = 1e7;
-
-// The most ground contacts of the exact drop in a run: a bounce list of 3.2 MB. A light
-// ball bounces ever faster and lower, about (|g| T / v_term)^2 times in T.
-inline constexpr int exact_contacts_max = 100000;
 
 // Why an input was refused: which, and the range it must lie in there.
 struct Refusal {

@@ -22,7 +22,7 @@ struct ModelFixture {
         k(b.k),
         v_term(b.v_term) {}
 
-  BallModel model() const { return BallModel{h0, dt, duration, g, r, m, A, k, v_term}; }
+  BallModel model() const { return BallModel{Ball{h0, g, r, m, A, k, v_term}, dt, duration}; }
 };
 
 }  // namespace balldrop::test_model
