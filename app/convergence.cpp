@@ -7,6 +7,7 @@
 
 #include "app/exit_status.h"
 #include "app/study_table.h"
+#include "sim/validation.h"
 #include "study/convergence_study.h"
 
 namespace balldrop {
@@ -17,31 +18,22 @@ using Row = ConvergenceRow;
 
 constexpr char program[] = "balldrop-convergence";
 
-// The file's columns and the table's: dt as given, the errors with the trace's 6 digits,
-// the orders with three decimals, "-" where there is none.
-const StudyColumn<Row> columns[] = {
-    {"dt", "dt", 10, TableField::exact, [](const Row& r) { return number_cell(r.dt); }},
-    {"steps", "steps", 7, TableField::count, [](const Row& r) { return number_cell(r.steps); }},
-    {"err_y_40", "err_y_40", 13, TableField::digits,
-     [](const Row& r) { return number_cell(r.err_y_40); }},
-    {"order_err_y_40", "order", 7, TableField::order,
-     [](const Row& r) { return number_cell(r.order_err_y_40); }},
-    {"err_y_max", "err_y_max", 13, TableField::digits,
-     [](const Row& r) { return number_cell(r.err_y_max); }},
-    {"t_err_y_max", "t_err_y_max", 12, TableField::digits,
-     [](const Row& r) { return number_cell(r.t_err_y_max); }},
-    {"order_err_y_max", "order", 7, TableField::order,
-     [](const Row& r) { return number_cell(r.order_err_y_max); }},
-    {"err_nodrag_40", "err_nodrag_40", 15, TableField::digits,
-     [](const Row& r) { return number_cell(r.err_nodrag_40); }},
+// The table's layout of the study's columns: dt as given, the errors with the trace's 6
+// digits, the orders with three decimals, "-" where there is none.
+const TableLayout layout[] = {
+    {"dt", 10, TableField::exact},
+    {"steps", 7, TableField::count},
+    {"err_y_40", 13, TableField::digits},
+    {"order", 7, TableField::order},
+    {"err_y_max", 13, TableField::digits},
+    {"t_err_y_max", 12, TableField::digits},
+    {"order", 7, TableField::order},
+    {"err_nodrag_40", 15, TableField::digits},
     // The twin's error is the rounding of its additions alone, whatever dt: its "order"
     // is noise, and the table says so.
-    {"order_err_nodrag_40", "order", 8, TableField::noise,
-     [](const Row& r) { return number_cell(r.order_err_nodrag_40); }},
-    {"residual_40", "residual_40", 14, TableField::digits,
-     [](const Row& r) { return number_cell(r.residual_40); }},
-    {"order_residual_40", "order", 7, TableField::order,
-     [](const Row& r) { return number_cell(r.order_residual_40); }},
+    {"order", 8, TableField::noise},
+    {"residual_40", 14, TableField::digits},
+    {"order", 7, TableField::order},
 };
 
 }  // namespace
@@ -74,7 +66,7 @@ int run_convergence(int argc, const char* const* argv) {
       return report_study_end(program, nullptr, true, 0);
     }
     std::cerr << program << ": "
-              << (argc == 2 ? "unknown option '" + shown(arg) + "'"
+              << (argc == 2 ? "unknown option '" + shown_text(arg) + "'"
                             : std::string("one option at most"))
               << "; the options are --help and --version\n"
               << std::flush;
@@ -85,9 +77,9 @@ int run_convergence(int argc, const char* const* argv) {
   put_study_table(std::cout,
                   "Convergence of the leapfrog drop: errors against the closed forms, from the "
                   "doubles",
-                  columns, rows, convergence_rows);
+                  convergence_columns, layout, rows, convergence_rows);
   flush_console();
-  return write_study_file(program, "convergence.csv", columns, rows, convergence_rows);
+  return write_study_file(program, "convergence.csv", convergence_columns, rows, convergence_rows);
 }
 
 }  // namespace balldrop

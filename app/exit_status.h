@@ -3,7 +3,6 @@
 // one message on standard error and the status -1.
 #pragma once
 
-#include <cstring>
 #include <string>
 
 namespace balldrop {
@@ -21,13 +20,6 @@ int report_open_failure();
 // file_written: 0 when that file and standard output were written whole, else -1 after
 // "Failed to write file!" and/or "Failed to write standard output!", in that order.
 int report_write_failures(bool file_written);
-
-// A user's text as a message echoes it: whole up to 40 characters, else its first 37 and
-// "...", so that a refusal stays one readable line.
-inline std::string shown(const char* text) {
-  const std::size_t n = std::strlen(text);
-  return n <= 40 ? std::string(text) : std::string(text, 37) + "...";
-}
 
 // The study programs say what failed, where and why: "PROGRAM: cannot create FILE:
 // CAUSE", "PROGRAM: cannot write FILE: CAUSE", "PROGRAM: cannot write standard output:

@@ -9,64 +9,38 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "app/exit_status.h"
+#include "sim/number_text.h"
+#include "sim/one_run.h"
 #include "sim/validation.h"
 
 namespace balldrop {
 
 namespace {
 
-// The options, in the order of the usage text. A number option names the input of
-// sim/validation.h that it sets.
-enum Option {
-  scheme,
-  bounce,
-  dt,
-  rtol,
-  atol,
-  every,
-  until,
-  h0,
-  g,
-  r,
-  rho_ball,
-  rho_air,
-  c_w,
-  out,
-  option_count
-};
-
+// The options, in the order of the usage text: the two names, the run's numbers, the
+// ball's (param_ranges gives each one's spelling, range and default), and the file.
 struct OptionName {
-  const char* name;
-  Param param;  // Param::none for a text option
-};
-constexpr OptionName options[option_count] = {
-    {"--scheme", Param::none},
-    {"--bounce", Param::none},
-    {"--dt", Param::dt},
-    {"--rtol", Param::rtol},
-    {"--atol", Param::atol},
-    {"--every", Param::none},
-    {"--until", Param::duration},
-    {"--h0", Param::h0},
-    {"--g", Param::g},
-    {"--r", Param::r},
-    {"--rho-ball", Param::rho_ball},
-    {"--rho-air", Param::rho_air},
-    {"--c-w", Param::c_w},
-    {"--out", Param::none},
+  std::string name;  // "--rho-air"
+  Param param;       // Param::none for a text option
 };
 
-// The shortest text of v that reads back as v, a whole number below 1e15 in plain digits
-// (1000000, not 1e+06).
-std::string text_of(double v) {
-  char buf[32];
-  if (v == std::floor(v) && std::fabs(v) < 1e15) {
-    return std::string(buf, std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v)).ptr);
+std::vector<OptionName> make_options() {
+  std::vector<OptionName> o = {{"--scheme", Param::none}, {"--bounce", Param::none}};
+  for (const Param p : {Param::dt, Param::rtol, Param::atol, Param::every, Param::duration}) {
+    o.push_back({param_spelled(p, Spelling::option), p});
   }
-  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+  for (const ParamRange& r : param_ranges) {
+    if (r.field) o.push_back({param_spelled(r.param, Spelling::option), r.param});
+  }
+  o.push_back({"--out", Param::none});
+  return o;
 }
+
+// The shortest text of v that reads back as v, a whole number below 1e15 in plain digits.
+std::string text_of(double v) { return number_text(v); }
 
 // "leapfrog, euler, kdk_implicit, rk4" and the like, from the names tables.
 template <typename Table>
@@ -110,34 +84,18 @@ bool read_decimal(const char* text, double& v) {
 }
 
 // A range as words: "above 0 and at most 1000000 m".
-std::string range_text(const ParamRange& range, double low, bool low_open, double high) {
-  std::string s = (low_open ? "above " : "at least ") + text_of(low) +
-                  (range.high_open ? " and below " : " and at most ") + text_of(high);
+std::string range_text(const ParamRange& range) {
+  std::string s = (range.low_open ? "above " : "at least ") + text_of(range.low) +
+                  (range.high_open ? " and below " : " and at most ") + text_of(range.high);
   if (*range.unit) s += std::string(" ") + range.unit;
   return s;
 }
 
-// The message of a refused number given as text to the option.
-std::string refusal_text(const Refusal& refusal, const char* option, const char* text,
-                         const char* until_text) {
-  const ParamRange& range = param_range(refusal.param);
-  const std::string head = std::string(option) + ": " + text;
-  if (refusal.steps) {
-    return head + " s makes too many steps; at most " + std::to_string(grid_steps_max);
-  }
-  if (refusal.contacts) {
-    return head + " s holds more than " + std::to_string(exact_contacts_max) +
-           " ground contacts of the exact drop";
-  }
-  if (refusal.param == Param::dt) {
-    return head + " is not " + range.what + " above " + text_of(range.low) +
-           " and at most the duration (" + until_text + " s)";
-  }
-  std::string s = head + " is not " + range.what + " " +
-                  range_text(range, refusal.low, refusal.low_open, refusal.high);
-  if (refusal.param == Param::c_w && !refusal.low_open) {
-    s += " (below it, this ball in this air has a drag length v_term^2/|g| above " +
-         text_of(drag_length_max) + " m, where the exact trajectory loses its accuracy)";
+// "dopri5|dop853": the adaptive pairs of the schemes table.
+std::string pair_names() {
+  std::string s;
+  for (const SchemeName& n : scheme_names) {
+    if (n.kind == SchemeKind::pair) s += (s.empty() ? "" : "|") + std::string(n.name);
   }
   return s;
 }
@@ -151,7 +109,9 @@ std::string schemes_usage() {
       "       balldrop-schemes --scheme NAME --bounce TREATMENT --dt DT [--until T]\n"
       "                        [--h0 H] [--g G] [--r R] [--rho-ball D] [--rho-air D]\n"
       "                        [--c-w C] [--out FILE]\n"
-      "       balldrop-schemes --scheme dopri5|dop853 --bounce dense --rtol R --atol A\n"
+      "       balldrop-schemes --scheme " +
+      pair_names() +
+      " --bounce dense --rtol R --atol A\n"
       "                        [--every S] [--until T] [the ball's options] [--out FILE]\n"
       "       balldrop-schemes --help | --version\n"
       "\n"
@@ -182,12 +142,12 @@ std::string schemes_usage() {
        std::to_string(grid_steps_max) +
        " steps\n"
        "                        (a file of about 1.1 GB at that bound)\n";
-  for (const Option k : {rtol, atol}) {
-    const ParamRange& range = param_range(options[k].param);
-    std::string line = std::string("  ") + options[k].name + (k == rtol ? " R" : " A");
+  for (const Param p : {Param::rtol, Param::atol}) {
+    const ParamRange& range = param_range(p);
+    std::string line = "  " + param_spelled(p, Spelling::option) + " " + range.metavar;
     line.resize(22, ' ');
     u += line + std::string(range.what + (range.what[1] == 'n' ? 3 : 2)) + ": " +
-         range_text(range, range.low, range.low_open, range.high) + "\n";
+         range_text(range) + "\n";
   }
   u += "                        the controller holds each step's error estimate of y and\n"
        "                        of v within atol + rtol * |value| (their root mean square)\n"
@@ -197,19 +157,12 @@ std::string schemes_usage() {
   u += "  --until T           duration, s (default " + text_of(TimeGrid{}.duration) +
        "): above 0 and at most " + text_of(duration_max) + "\n";
   u += "The ball and the planet, the program's by default:\n";
-  const BallParams defaults;
-  const double BallParams::*fields[] = {&BallParams::h0,      &BallParams::g,
-                                        &BallParams::r,       &BallParams::rho_ball,
-                                        &BallParams::rho_air, &BallParams::c_w};
-  const char* metavars[] = {" H", " G", " R", " D", " D", " C"};
-  for (int i = 0; i < 6; ++i) {
-    const OptionName& o = options[h0 + i];
-    const ParamRange& range = param_range(o.param);
-    std::string line = std::string("  ") + o.name + metavars[i];
+  for (const ParamRange& range : param_ranges) {
+    if (!range.field) continue;
+    std::string line = "  " + param_spelled(range.param, Spelling::option) + " " + range.metavar;
     line.resize(22, ' ');
-    line += std::string(range.what + 2) + " (default " + text_of(defaults.*fields[i]) +
-            "):\n                        " +
-            range_text(range, range.low, range.low_open, range.high);
+    line += std::string(range.what + 2) + " (default " + text_of(range.fallback) +
+            "):\n                        " + range_text(range);
     u += line + "\n";
   }
   u += "                        and at least what gives the ball a drag length\n"
@@ -239,16 +192,9 @@ std::string schemes_usage() {
 
 bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
                            std::string& message) {
-  o = SchemesOptions{SchemesOptions::Task::study,
-                     Scheme::leapfrog,
-                     BounceTreatment::mirror,
-                     BallParams{},
-                     TimeGrid{},
-                     0,
-                     Tolerance{0.0, 0.0},
-                     0.0,
-                     "trajectory.csv"};
-  const char* values[option_count] = {};
+  o = SchemesOptions{SchemesOptions::Task::study, RunSpec{}, "trajectory.csv"};
+  const std::vector<OptionName> options = make_options();
+  std::vector<const char*> values(options.size(), nullptr);
   bool any = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
@@ -262,15 +208,15 @@ bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
     }
     const char* eq = std::strchr(arg, '=');
     const std::string name = eq ? std::string(arg, eq) : std::string(arg);
-    int which = -1;
-    for (int k = 0; k < option_count; ++k) {
+    std::size_t which = options.size();
+    for (std::size_t k = 0; k < options.size(); ++k) {
       if (name == options[k].name) which = k;
     }
-    if (which < 0) {
+    if (which == options.size()) {
       std::string all;
-      for (const OptionName& n : options) all += std::string(all.empty() ? "" : ", ") + n.name;
-      return refuse(message, "unknown option '" + shown(name.c_str()) + "'; the options are " +
-                                 all + ", --help and --version");
+      for (const OptionName& n : options) all += (all.empty() ? "" : ", ") + n.name;
+      return refuse(message, "unknown option '" + shown_text(name) + "'; the options are " + all +
+                                 ", --help and --version");
     }
     if (values[which]) return refuse(message, name + " is given twice");
     if (eq) {
@@ -283,88 +229,50 @@ bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
     any = true;
   }
   if (!any) return true;
-  for (int k : {scheme, bounce}) {
-    if (!values[k]) {
-      return refuse(message, std::string("--scheme, --bounce and --dt go together: ") +
-                                 options[k].name + " is missing");
-    }
-  }
 
-  if (!scheme_named(values[scheme], o.scheme)) {
-    return refuse(message, std::string("--scheme: unknown scheme '") + shown(values[scheme]) +
-                               "'; one of " + names_of(scheme_names));
+  // The scheme and the treatment, and which numbers go with them: the engine's rules.
+  GivenInputs given;
+  for (std::size_t k = 0; k < options.size(); ++k) {
+    if (options[k].param != Param::none && values[k]) given[options[k].param] = true;
   }
-  if (!treatment_named(values[bounce], o.treatment)) {
-    return refuse(message, std::string("--bounce: unknown treatment '") + shown(values[bounce]) +
-                               "'; one of " + names_of(treatment_names));
-  }
-  const bool adaptive = adaptive_scheme(o.scheme);
-  if (!runs_with(o.scheme, o.treatment)) {
-    return refuse(message, adaptive ? std::string("--bounce: ") + scheme_name(o.scheme) +
-                                          " runs with dense only (it finds its events on its "
-                                          "interpolant)"
-                                    : std::string("--bounce: leapfrog runs with mirror only (its "
-                                                  "velocity is half a step behind its height)"));
-  }
-  // A fixed-step scheme takes --dt, an adaptive one --rtol and --atol (and --every).
-  if (adaptive) {
-    if (values[dt]) {
-      return refuse(message, std::string("--dt: ") + scheme_name(o.scheme) +
-                                 " is adaptive: it takes --rtol and --atol instead");
-    }
-    for (int k : {rtol, atol}) {
-      if (!values[k]) {
-        return refuse(message, std::string("--scheme ") + scheme_name(o.scheme) +
-                                   " goes with --rtol and --atol: " + options[k].name +
-                                   " is missing");
-      }
-    }
-  } else {
-    for (int k : {rtol, atol, every}) {
-      if (values[k]) {
-        return refuse(message, std::string(options[k].name) + ": " + scheme_name(o.scheme) +
-                                   " steps a fixed --dt; " + options[k].name +
-                                   " is for the adaptive schemes");
-      }
-    }
-    if (!values[dt])
-      return refuse(message, "--scheme, --bounce and --dt go together: --dt is missing");
-  }
+  RunSpec& run = o.run;
+  const std::string choice = check_choice(values[0], values[1], given, Spelling::option, run);
+  if (!choice.empty()) return refuse(message, choice);
 
-  // Every number as a decimal, into the field its option sets.
-  double* const fields[option_count] = {
-      nullptr,       nullptr,     &o.grid.dt,         &o.tol.rtol,
-      &o.tol.atol,   &o.every,    &o.grid.duration,   &o.params.h0,
-      &o.params.g,   &o.params.r, &o.params.rho_ball, &o.params.rho_air,
-      &o.params.c_w, nullptr};
-  for (int k = 0; k < option_count; ++k) {
-    if (fields[k] && values[k] && !read_decimal(values[k], *fields[k])) {
+  // Every number as a decimal, into the input its option sets.
+  for (std::size_t k = 0; k < options.size(); ++k) {
+    const Param p = options[k].param;
+    if (p == Param::none || !values[k]) continue;
+    double v = 0.0;
+    if (!read_decimal(values[k], v)) {
       return refuse(message,
-                    std::string(options[k].name) + ": '" + values[k] + "' is not a decimal number");
+                    options[k].name + ": '" + shown_text(values[k]) + "' is not a decimal number");
+    }
+    const ParamRange& range = param_range(p);
+    if (range.field) {
+      run.ball.*range.field = v;
+    } else if (p == Param::dt) {
+      run.dt = v;
+    } else if (p == Param::rtol) {
+      run.tol.rtol = v;
+    } else if (p == Param::atol) {
+      run.tol.atol = v;
+    } else if (p == Param::every) {
+      run.every = v;
+      run.rows = RowsAt::every;
+    } else if (p == Param::duration) {
+      run.duration = v;
     }
   }
-  // An adaptive run has no grid: its one step is the duration, which the bounds accept.
-  if (adaptive) o.grid.dt = o.grid.duration;
-  Refusal refusal = check_run(o.params, o.grid);
-  if (refusal.param == Param::none && adaptive) refusal = check_tolerance(o.tol.rtol, o.tol.atol);
-  const std::string until_text =
-      values[until] ? shown(values[until]) : text_of(TimeGrid{}.duration);
+  const Refusal refusal = check_run_spec(run);
   if (refusal.param != Param::none) {
-    int k = 0;
-    while (options[k].param != refusal.param) ++k;
-    const std::string text = values[k] ? shown(values[k]) : text_of(refusal.value);
-    return refuse(message,
-                  refusal_text(refusal, options[k].name, text.c_str(), until_text.c_str()));
-  }
-  if (values[every]) {
-    // The rows every S s: the bounds of a grid of that step.
-    const Refusal rows = check_grid(TimeGrid{o.every, o.grid.duration});
-    if (rows.param != Param::none) {
-      return refuse(
-          message, refusal_text(rows, "--every", shown(values[every]).c_str(), until_text.c_str()));
+    std::string given_text;
+    for (std::size_t k = 0; k < options.size(); ++k) {
+      if (options[k].param == refusal.param && values[k]) given_text = values[k];
     }
+    return refuse(message, refusal_text(refusal, Spelling::option, given_text));
   }
-  o.steps = adaptive ? 0 : grid_step_count(o.grid);
+  const std::size_t out = options.size() - 1;
   if (values[out]) {
     if (*values[out] == '\0') return refuse(message, "--out: the file name is empty");
     o.out = values[out];

@@ -4,23 +4,15 @@
 
 #include <string>
 
-#include "sim/adaptive.h"
-#include "sim/ball_model.h"
-#include "sim/schemes.h"
+#include "sim/one_run.h"
 
 namespace balldrop {
 
-// What the command line asks for.
+// What the command line asks for: a task, and for one run the engine's description of it.
 struct SchemesOptions {
   enum class Task { study, trajectory, help, version } task;
-  Scheme scheme;              // --scheme
-  BounceTreatment treatment;  // --bounce
-  BallParams params;          // --h0, --g, --r, --rho-ball, --rho-air, --c-w
-  TimeGrid grid;              // --dt; --until (default 150 s)
-  int steps;                  // the steps of the grid: its file has steps + 1 rows
-  Tolerance tol;              // --rtol, --atol: an adaptive scheme's, instead of --dt
-  double every;               // --every: an adaptive run's rows at n*every; 0: its steps
-  std::string out;            // --out: trajectory.csv by default, "-" for standard output
+  RunSpec run;      // --scheme, --bounce, --dt or --rtol and --atol, --every, --until, the ball
+  std::string out;  // --out: trajectory.csv by default, "-" for standard output
 };
 
 // Reads argv[1 ..]: nothing (the study), --help, --version, or --scheme NAME --bounce TREATMENT

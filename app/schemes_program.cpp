@@ -10,10 +10,9 @@
 #include "app/schemes_options.h"
 #include "app/study_file.h"
 #include "app/study_table.h"
-#include "sim/adaptive.h"
 #include "sim/ball_model.h"
-#include "sim/exact_trajectory.h"
-#include "sim/scheme_run.h"
+#include "sim/one_run.h"
+#include "sim/validation.h"
 #include "study/schemes_study.h"
 
 namespace balldrop {
@@ -24,44 +23,27 @@ using Row = SchemeRow;
 
 constexpr char program[] = "balldrop-schemes";
 
-// The file's columns and the table's, which abbreviates some names.
-const StudyColumn<Row> columns[] = {
-    {"scheme", "scheme", 13, TableField::text,
-     [](const Row& r) { return text_cell(scheme_name(r.scheme)); }},
-    {"bounce", "bounce", 8, TableField::text,
-     [](const Row& r) { return text_cell(treatment_name(r.treatment)); }},
-    {"dt", "dt", 10, TableField::digits, [](const Row& r) { return number_cell(r.dt); }},
-    {"steps", "steps", 7, TableField::count, [](const Row& r) { return number_cell(r.steps); }},
-    {"evaluations", "evals", 8, TableField::count,
-     [](const Row& r) { return number_cell(static_cast<double>(r.evaluations)); }},
-    {"err_y_40", "err_y_40", 13, TableField::digits,
-     [](const Row& r) { return number_cell(r.err_y_40); }},
-    {"order_err_y_40", "order", 7, TableField::order,
-     [](const Row& r) { return number_cell(r.order_err_y_40); }},
-    {"err_y_150", "err_y_150", 13, TableField::digits,
-     [](const Row& r) { return number_cell(r.err_y_150); }},
-    {"order_err_y_150", "order", 7, TableField::order,
-     [](const Row& r) { return number_cell(r.order_err_y_150); }},
-    {"err_y_max", "err_y_max", 13, TableField::digits,
-     [](const Row& r) { return number_cell(r.err_y_max); }},
-    {"t_err_y_max", "t_max", 9, TableField::digits,
-     [](const Row& r) { return number_cell(r.t_err_y_max); }},
-    {"t_contact", "t_contact", 10, TableField::digits,
-     [](const Row& r) { return number_cell(r.t_contact); }},
-    {"err_t_contact", "err_t_contact", 14, TableField::digits,
-     [](const Row& r) { return number_cell(r.err_t_contact); }},
-    {"residual_150", "residual_150", 14, TableField::digits,
-     [](const Row& r) { return number_cell(r.residual_150); }},
-    {"order_residual_150", "order", 7, TableField::order,
-     [](const Row& r) { return number_cell(r.order_residual_150); }},
-    {"trace_residual_150", "trace_res_150", 14, TableField::digits,
-     [](const Row& r) { return number_cell(r.trace_residual_150); }},
-    {"tolerance", "tolerance", 10, TableField::exact,
-     [](const Row& r) { return number_cell(r.tolerance); }},
-    {"accepted", "accepted", 9, TableField::count,
-     [](const Row& r) { return number_cell(static_cast<double>(r.accepted)); }},
-    {"rejected", "rejected", 9, TableField::count,
-     [](const Row& r) { return number_cell(static_cast<double>(r.rejected)); }},
+// The table's layout of the study's columns, which abbreviates some names.
+const TableLayout layout[] = {
+    {"scheme", 13, TableField::text},
+    {"bounce", 8, TableField::text},
+    {"dt", 10, TableField::digits},
+    {"steps", 7, TableField::count},
+    {"evals", 8, TableField::count},
+    {"err_y_40", 13, TableField::digits},
+    {"order", 7, TableField::order},
+    {"err_y_150", 13, TableField::digits},
+    {"order", 7, TableField::order},
+    {"err_y_max", 13, TableField::digits},
+    {"t_max", 9, TableField::digits},
+    {"t_contact", 10, TableField::digits},
+    {"err_t_contact", 14, TableField::digits},
+    {"residual_150", 14, TableField::digits},
+    {"order", 7, TableField::order},
+    {"trace_res_150", 14, TableField::digits},
+    {"tolerance", 10, TableField::exact},
+    {"accepted", 9, TableField::count},
+    {"rejected", 9, TableField::count},
 };
 
 // The budget's lines: a label padded to one width, the number with 6 digits.
@@ -80,7 +62,7 @@ int write_study() {
   put_study_table(std::cout,
                   "The schemes on the same drop: errors against the exact trajectory, from the "
                   "doubles",
-                  columns, rows, schemes_rows);
+                  scheme_columns, layout, rows, schemes_rows);
   char buf[study_line_max];
   char* const last = buf + study_line_max;
   char* p = put_shortest(put_text(buf, "\nThe trace's energy budget at "), last, early_time);
@@ -102,37 +84,33 @@ int write_study() {
     put_line(std::cout, buf, format_budget_line(buf, line.label, line.v));
   }
   flush_console();
-  return write_study_file(program, "schemes.csv", columns, rows, schemes_rows);
+  return write_study_file(program, "schemes.csv", scheme_columns, rows, schemes_rows);
 }
-
-// What a run wrote: its totals and its rows.
-struct Written {
-  RunTotals totals;
-  long rows;
-};
 
 // The summary of a run on out: what was run, what was written, and the model's derived
 // values.
-void put_summary(std::ostream& out, const SchemesOptions& o, const BallModel& model,
-                 const Written& w) {
+void put_summary(std::ostream& out, const SchemesOptions& o, const RunOutcome& w) {
+  const RunSpec& run = o.run;
+  const Ball model = derive_ball(run.ball);
+  const bool adaptive = adaptive_scheme(run.scheme);
   char buf[study_line_max];
   char* const last = buf + study_line_max;
-  char* p = put_text(buf, scheme_name(o.scheme));
+  char* p = put_text(buf, scheme_name(run.scheme));
   *p++ = ' ';
-  p = put_text(p, treatment_name(o.treatment));
-  if (adaptive_scheme(o.scheme)) {
-    p = put_shortest(put_text(p, ", rtol = "), last, o.tol.rtol);
-    p = put_shortest(put_text(p, ", atol = "), last, o.tol.atol);
+  p = put_text(p, treatment_name(run.treatment));
+  if (adaptive) {
+    p = put_shortest(put_text(p, ", rtol = "), last, run.tol.rtol);
+    p = put_shortest(put_text(p, ", atol = "), last, run.tol.atol);
     p = put_text(p, ": ");
   } else {
-    p = put_shortest(put_text(p, ", dt = "), last, o.grid.dt);
+    p = put_shortest(put_text(p, ", dt = "), last, run.dt);
     p = put_text(p, " s: ");
   }
   p = format_number(p, last, static_cast<int>(w.rows));
   p = put_text(p, " rows, ");
   put_line(out, buf, p);
   out << w.totals.evaluations << " evaluations";
-  if (adaptive_scheme(o.scheme)) {
+  if (adaptive) {
     out << " (" << w.totals.accepted << " steps accepted, " << w.totals.rejected << " rejected)";
   }
   out << ", in " << (o.out == "-" ? "standard output" : o.out);
@@ -152,72 +130,58 @@ void put_summary(std::ostream& out, const SchemesOptions& o, const BallModel& mo
   put_line(out, buf, p);
 }
 
-// The rows of the run into out; returns what the run added up and the rows written.
-Written put_trajectory(std::ostream& out, const SchemesOptions& o, const BallModel& model,
-                       const ExactTrajectory& exact) {
-  static const char header[] = "t,y,v,y_exact,v_exact,residual\n";
-  out.write(header, sizeof header - 1);
+// The header and the rows of the run into out; returns what the run added up.
+RunOutcome put_trajectory(std::ostream& out, const SchemesOptions& o) {
   char buf[study_line_max];
-  long rows = 0;
-  auto row = [&](int, const SchemeSample& s) {
-    const double values[] = {s.t,       s.y, s.v, exact_at(exact, s.t).y, exact_at(exact, s.t_v).v,
-                             s.residual};
-    char* p = buf;
-    for (double v : values) {
-      p = put_shortest(p, buf + study_line_max, v);
-      *p++ = ',';
-    }
-    p[-1] = '\n';
-    put_line(out, buf, p);
-    ++rows;
-  };
-  Pair pair;
-  if (pair_of(o.scheme, pair)) {
-    const bool sampled = o.every > 0.0;
-    const RunTotals totals = run_adaptive(
-        pair, o.tol, model, o.every,
-        [&](int n, const SchemeSample& s) {
-          if (!sampled) row(n, s);
-        },
-        [&](int n, const SchemeSample& s) { row(n, s); }, [](double) {});
-    return {totals, rows};
+  char* const last = buf + study_line_max;
+  char* p = buf;
+  for (const RunColumn& c : run_columns) {
+    p = put_text(p, c.name);
+    *p++ = ',';
   }
-  const RunTotals totals = run_scheme(o.scheme, o.treatment, model, o.steps, row);
-  return {totals, rows};
+  p[-1] = '\n';
+  put_line(out, buf, p);
+  // Six numbers of at most 24 characters each and their separators fit the line.
+  static_assert(run_column_count * 25 <= study_line_max, "a row fits its buffer");
+  return run_drop(
+      o.run,
+      [&](const RunRow& r) {
+        char* q = buf;
+        for (const RunColumn& c : run_columns) {
+          q = put_shortest(q, last, r.*c.field);
+          *q++ = ',';
+        }
+        q[-1] = '\n';
+        put_line(out, buf, q);
+      },
+      [](Event, double) {});
 }
 
-// The message of an adaptive run that gave up; its status.
-int report_gave_up(const Written& w) {
-  std::cerr << program << ": the run gave up before its end: its step fell below what t can "
-            << "resolve, or it took " << adaptive_steps_max << " steps (" << w.totals.accepted
-            << " accepted, " << w.totals.rejected << " rejected)\n"
-            << std::flush;
+// The message of a run that did not end whole; its status.
+int report_unfinished(const SchemesOptions& o, const RunOutcome& w) {
+  std::cerr << program << ": " << run_end_text(o.run, w) << '\n' << std::flush;
   return 1;
 }
 
 int write_trajectory(const SchemesOptions& o) {
-  const BallModel model = derive_model(o.params, o.grid);
-  // Room for every contact of the exact drop, counted first (the options bound them).
-  const ExactDrop drop(model, model.duration);
-  const ExactTrajectory& exact = drop.trajectory();
   if (o.out == "-") {
     // The file is standard output; what was written is said on standard error, after it.
-    const Written w = put_trajectory(std::cout, o, model, exact);
+    const RunOutcome w = put_trajectory(std::cout, o);
     flush_console();
-    if (w.totals.failed) return report_gave_up(w);
-    if (std::cout) put_summary(std::cerr, o, model, w);
+    if (w.end != RunEnd::whole) return report_unfinished(o, w);
+    if (std::cout) put_summary(std::cerr, o, w);
     return report_study_end(program, nullptr, true, 0);
   }
   StudyFile file(o.out);
   if (file.open_error() != 0 || !file.stream()) {
-    return report_study_open_failure(program, shown(o.out.c_str()).c_str(), file.open_error());
+    return report_study_open_failure(program, shown_text(o.out).c_str(), file.open_error());
   }
-  const Written w = put_trajectory(file.stream(), o, model, exact);
+  const RunOutcome w = put_trajectory(file.stream(), o);
   const int error = file.finish();
-  if (error == 0 && w.totals.failed) return report_gave_up(w);
+  if (error == 0 && w.end != RunEnd::whole) return report_unfinished(o, w);
   // Only a file written whole is announced.
-  if (error == 0) put_summary(std::cout, o, model, w);
-  return report_study_end(program, shown(o.out.c_str()).c_str(), error == 0, error);
+  if (error == 0) put_summary(std::cout, o, w);
+  return report_study_end(program, shown_text(o.out).c_str(), error == 0, error);
 }
 
 }  // namespace

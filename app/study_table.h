@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// How the studies write their rows: one list of columns per study drives both its table
-// on the console and its file in full precision.
+// How the studies write their rows: each study's columns (study/study_columns.h) drive
+// both its table on the console, laid out here, and its file in full precision.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include "app/exit_status.h"
 #include "app/study_file.h"
 #include "app/text_line.h"
+#include "study/study_columns.h"
 
 namespace balldrop {
 
@@ -31,23 +32,12 @@ enum class TableField {
   noise,   // "noise": an order of what is rounding alone (the file keeps the number)
 };
 
-// One cell of a row: a text, or else a number.
-struct Cell {
-  const char* text;
-  double number;
-};
-inline Cell text_cell(const char* text) { return {text, 0.0}; }
-inline Cell number_cell(double v) { return {nullptr, v}; }
-
-// A column of a study: its name in the file and in the table (which abbreviates), the
-// table's width and kind, and the cell of a row.
-template <typename Row>
-struct StudyColumn {
-  const char* file_name;
+// How the table shows a study's column: its name there (the table abbreviates), width and
+// kind. A study's layout lists its columns in the order of its StudyColumnDef table.
+struct TableLayout {
   const char* table_name;
   int width;
   TableField kind;
-  Cell (*cell)(const Row& row);
 };
 
 // The number v as kind, right-aligned in width characters.
@@ -59,24 +49,28 @@ char* pad_to(char* p, const char* text, std::size_t n, int width);
 // The table of rows on out: the title line, the columns' table names right-aligned in
 // their widths, then a line per row.
 template <typename Row, std::size_t C>
-void put_study_table(std::ostream& out, const char* title, const StudyColumn<Row> (&columns)[C],
-                     const Row* rows, std::size_t count) {
+void put_study_table(std::ostream& out, const char* title, const StudyColumnDef<Row> (&columns)[C],
+                     const TableLayout (&layout)[C], const Row* rows, std::size_t count) {
   char buf[study_line_max];
   char* p = put_text(buf, title);
   *p++ = '\n';
   put_line(out, buf, p);
   p = buf;
-  for (const StudyColumn<Row>& c : columns) {
+  for (const TableLayout& c : layout) {
     p = pad_to(p, c.table_name, std::strlen(c.table_name), c.width);
   }
   *p++ = '\n';
   put_line(out, buf, p);
   for (std::size_t r = 0; r < count; ++r) {
     p = buf;
-    for (const StudyColumn<Row>& c : columns) {
-      const Cell cell = c.cell(rows[r]);
-      p = cell.text ? pad_to(p, cell.text, std::strlen(cell.text), c.width)
-                    : put_table_field(p, cell.number, c.kind, c.width);
+    for (std::size_t c = 0; c < C; ++c) {
+      const StudyColumnDef<Row>& column = columns[c];
+      if (column.text) {
+        const char* text = column.text(rows[r]);
+        p = pad_to(p, text, std::strlen(text), layout[c].width);
+      } else {
+        p = put_table_field(p, column.number(rows[r]), layout[c].kind, layout[c].width);
+      }
     }
     *p++ = '\n';
     put_line(out, buf, p);
@@ -86,22 +80,21 @@ void put_study_table(std::ostream& out, const char* title, const StudyColumn<Row
 // The file of rows on out: the columns' file names comma-separated, then a line per row,
 // each number in the shortest text that reads back as its double.
 template <typename Row, std::size_t C>
-void put_study_file(std::ostream& out, const StudyColumn<Row> (&columns)[C], const Row* rows,
+void put_study_file(std::ostream& out, const StudyColumnDef<Row> (&columns)[C], const Row* rows,
                     std::size_t count) {
   char buf[study_line_max];
   char* const last = buf + study_line_max;
   char* p = buf;
-  for (const StudyColumn<Row>& c : columns) {
-    p = put_text(p, c.file_name);
+  for (const StudyColumnDef<Row>& c : columns) {
+    p = put_text(p, c.name);
     *p++ = ',';
   }
   p[-1] = '\n';
   put_line(out, buf, p);
   for (std::size_t r = 0; r < count; ++r) {
     p = buf;
-    for (const StudyColumn<Row>& c : columns) {
-      const Cell cell = c.cell(rows[r]);
-      p = cell.text ? put_text(p, cell.text) : put_shortest(p, last, cell.number);
+    for (const StudyColumnDef<Row>& c : columns) {
+      p = c.text ? put_text(p, c.text(rows[r])) : put_shortest(p, last, c.number(rows[r]));
       *p++ = ',';
     }
     p[-1] = '\n';
@@ -115,7 +108,7 @@ void put_study_file(std::ostream& out, const StudyColumn<Row> (&columns)[C], con
 // message of a file that cannot be created or written, or of a console that could not be
 // written, each naming program, file and cause.
 template <typename Row, std::size_t C>
-int write_study_file(const char* program, const char* name, const StudyColumn<Row> (&columns)[C],
+int write_study_file(const char* program, const char* name, const StudyColumnDef<Row> (&columns)[C],
                      const Row* rows, std::size_t count) {
   StudyFile file(name);
   if (file.open_error() != 0 || !file.stream()) {

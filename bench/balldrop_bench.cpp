@@ -210,8 +210,8 @@ void BM_adaptive(benchmark::State& st) {
   long evaluations = 0;
   for (auto _ : st) {
     const RunTotals totals = run_adaptive(
-        pair, Tolerance{tol, tol}, model, 0.0, [](int, const SchemeSample&) {},
-        [](int, const SchemeSample&) {}, [](double) {});
+        pair, Tolerance{tol, tol}, model, model.duration, SampleTimes{},
+        [](int, const SchemeSample&) {}, [](int, const SchemeSample&) {}, [](Event, double) {});
     evaluations = totals.evaluations;
     benchmark::DoNotOptimize(evaluations);
   }

@@ -23,8 +23,9 @@
 #include <limits>
 
 #include "sim/adaptive.h"
+#include "sim/bounce.h"
 #include "sim/exact_trajectory.h"
-#include "sim/interpolant_root.h"
+#include "sim/root_finder.h"
 #include "sim/scheme_run.h"
 
 namespace {
@@ -57,8 +58,8 @@ struct Result {
 enum class Stop { none, contact, apex };
 
 Stop event_between(const State& a, const State& b, bool apex) {
-  if (apex && a[1] > 0.0 && b[1] <= 0.0) return Stop::apex;
-  if (a[0] > 0.0 && b[0] <= 0.0) return Stop::contact;
+  if (apex && apex_between(a[1], b[1])) return Stop::apex;
+  if (contact_between(a[0], a[1], b[0])) return Stop::contact;
   return Stop::none;
 }
 
@@ -67,7 +68,7 @@ void treat(State& x, Stop stop) {
     x[1] = 0.0;
   } else {
     x[0] = 0.0;
-    x[1] = -x[1];
+    x[1] = velocity_after_contact(x[1]);
   }
 }
 
@@ -223,13 +224,12 @@ Result cvode_adams(double tol, bool apex) {
 // balldrop's own: a pair at a tolerance, RK4 with located events at a time step.
 Result balldrop_pair(Pair pair, double tol) {
   double y = std::nan("");
-  const BallModel until = derive_model(BallParams{}, TimeGrid{t_end, t_end});
   const RunTotals totals = run_adaptive(
-      pair, Tolerance{tol, tol}, until, 0.0,
+      pair, Tolerance{tol, tol}, model, t_end, SampleTimes{},
       [&](int, const SchemeSample& s) {
         if (s.t == t_end) y = s.y;
       },
-      [](int, const SchemeSample&) {}, [](double) {});
+      [](int, const SchemeSample&) {}, [](Event, double) {});
   return {totals.evaluations, y};
 }
 

@@ -1,23 +1,23 @@
 // SPDX-License-Identifier: MIT
 // balldrop._core: the engine, sim/ and study/, as Python sees it. Arguments come in as
-// doubles and names, results go out as NumPy arrays of float64 made once at their final
-// size and filled without the GIL; every check is sim/'s, handed back as data for the
-// Python layer (balldrop/__init__.py) to raise.
+// doubles, names and NumPy arrays (read as NumPy lays them out, copied where they are not
+// C-contiguous doubles), results go out as NumPy arrays of float64 made once at their
+// final size where it is known and filled without the GIL. Every check and every
+// refusal's words are the engine's: a refusal is raised as ValueError with its text. The
+// names of the parameters, schemes, treatments and columns come from the engine's tables.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <array>
 #include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "sim/adaptive.h"
 #include "sim/ball_model.h"
 #include "sim/drag.h"
 #include "sim/exact_trajectory.h"
-#include "sim/scheme_run.h"
+#include "sim/one_run.h"
 #include "sim/schemes.h"
 #include "sim/time_step.h"
 #include "sim/trace_columns.h"
@@ -30,33 +30,28 @@ namespace py = pybind11;
 namespace balldrop {
 namespace {
 
-using Params = std::array<double, 6>;  // h0, g, r, rho_ball, rho_air, c_w
+// An array argument as C-contiguous doubles: a view, a reversal or a column of another
+// array is copied into that layout first, so that its values are read where NumPy has
+// them.
+using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+// The ball's parameters, in the order of the engine's table (BALL_PARAMS in Python).
+using Params = std::vector<double>;
 
 BallParams params_of(const Params& p) {
   BallParams b;
-  b.h0 = p[0];
-  b.g = p[1];
-  b.r = p[2];
-  b.rho_ball = p[3];
-  b.rho_air = p[4];
-  b.c_w = p[5];
+  std::size_t i = 0;
+  for (const ParamRange& r : param_ranges) {
+    if (!r.field) continue;
+    if (i < p.size()) b.*r.field = p[i];
+    ++i;
+  }
+  if (i != p.size()) throw py::value_error("the ball takes one value for each of BALL_PARAMS");
   return b;
 }
 
-TimeGrid grid_of(double dt, double duration) {
-  TimeGrid g;
-  g.dt = dt;
-  g.duration = duration;
-  return g;
-}
-
-// A refusal as a tuple: (name, what, unit, value, low, low_open, high, high_open, steps,
-// contacts), or None when the inputs are accepted.
-py::object refusal_of(const Refusal& r) {
-  if (r.param == Param::none) return py::none();
-  const ParamRange& range = param_range(r.param);
-  return py::make_tuple(range.name, range.what, range.unit, r.value, r.low, r.low_open, r.high,
-                        range.high_open, r.steps, r.contacts);
+void raise_if(const Refusal& r) {
+  if (r.param != Param::none) throw py::value_error(refusal_text(r, Spelling::name));
 }
 
 py::array_t<double> new_array(std::size_t rows, std::size_t columns) {
@@ -67,8 +62,10 @@ py::array_t<double> new_array(std::size_t rows, std::size_t columns) {
 // twin's bounce flag.
 std::tuple<py::array_t<double>, py::array_t<bool>> run(const Params& p, double dt,
                                                        double duration) {
-  const BallModel model = derive_model(params_of(p), grid_of(dt, duration));
-  const int steps = grid_step_count(grid_of(dt, duration));
+  const BallParams params = params_of(p);
+  raise_if(check_run(params, TimeGrid{dt, duration}));
+  const BallModel model = derive_model(params, TimeGrid{dt, duration});
+  const int steps = grid_step_count(TimeGrid{dt, duration});
   py::array_t<double> values = new_array(static_cast<std::size_t>(steps), trace_columns);
   py::array_t<bool> bounced(static_cast<py::ssize_t>(steps));
   double* v = values.mutable_data();
@@ -78,109 +75,102 @@ std::tuple<py::array_t<double>, py::array_t<bool>> run(const Params& p, double d
     SimState state = initial_state(model);
     simulate(state, model, steps, [&](int ts, const SimState& s) {
       double* row = v + static_cast<std::size_t>(ts) * trace_columns;
-      row[column::t] = step_time(ts, model);
-      for (int c = 1; c < trace_columns; ++c) row[c] = s.*column_fields[c];
+      const auto values_of_step = trace_values(ts, model, s);
+      for (int c = 0; c < trace_columns; ++c) row[c] = values_of_step[c];
       b[ts] = s.bounced;
     });
   }
   return {values, bounced};
 }
 
-// One run of a scheme: t, y, v, y_exact, v_exact, residual for n = 0 .. steps, the
-// evaluations, and the contacts' times.
-std::tuple<py::array_t<double>, long, py::array_t<double>> run_one(const std::string& scheme_text,
-                                                                   const std::string& bounce_text,
-                                                                   const Params& p, double dt,
-                                                                   double duration) {
-  Scheme scheme;
-  BounceTreatment treatment;
-  if (!scheme_named(scheme_text.c_str(), scheme) ||
-      !treatment_named(bounce_text.c_str(), treatment) || !runs_with(scheme, treatment) ||
-      adaptive_scheme(scheme)) {
-    throw py::value_error("unknown scheme or treatment, or leapfrog with a located bounce");
+// One run through the engine's entry point: the run's rows (a row per RunRow, in the
+// columns' order), its counts, its events' times, and the words of how it ended ("" when
+// whole). None for a number not given.
+py::tuple run_one(const std::string& scheme, const py::object& bounce, const Params& p,
+                  const py::object& dt, const py::object& rtol, const py::object& atol,
+                  double duration, const py::object& every, const py::object& times) {
+  RunSpec spec;
+  GivenInputs given;
+  given[Param::dt] = !dt.is_none();
+  given[Param::rtol] = !rtol.is_none();
+  given[Param::atol] = !atol.is_none();
+  given[Param::every] = !every.is_none();
+  const std::string bounce_text = bounce.is_none() ? "" : bounce.cast<std::string>();
+  const std::string choice =
+      check_choice(scheme.c_str(), bounce.is_none() ? nullptr : bounce_text.c_str(), given,
+                   Spelling::name, spec);
+  if (!choice.empty()) throw py::value_error(choice);
+  spec.ball = params_of(p);
+  spec.duration = duration;
+  if (given[Param::dt]) spec.dt = dt.cast<double>();
+  if (given[Param::rtol]) spec.tol.rtol = rtol.cast<double>();
+  if (given[Param::atol]) spec.tol.atol = atol.cast<double>();
+  if (given[Param::every]) {
+    spec.rows = RowsAt::every;
+    spec.every = every.cast<double>();
   }
-  const BallModel model = derive_model(params_of(p), grid_of(dt, duration));
-  const int steps = grid_step_count(grid_of(dt, duration));
-  py::array_t<double> rows = new_array(static_cast<std::size_t>(steps) + 1, 6);
-  double* r = rows.mutable_data();
-  std::vector<double> contacts;
-  RunTotals totals;
+  Doubles at;
+  if (!times.is_none()) {
+    at = times.cast<Doubles>();
+    spec.rows = RowsAt::times;
+    spec.times = at.data();
+    spec.time_count = static_cast<long>(at.size());
+  }
+  raise_if(check_run_spec(spec));
+
+  // Rows straight into their array where their number is known, else gathered first.
+  const long planned = planned_rows(spec);
+  py::array_t<double> rows =
+      new_array(planned >= 0 ? static_cast<std::size_t>(planned) : 0, run_column_count);
+  double* out = rows.mutable_data();
+  std::vector<RunRow> gathered;
+  std::vector<double> contacts, apexes;
+  RunOutcome outcome;
   {
     py::gil_scoped_release unlocked;
-    const ExactDrop exact(model, model.duration);
-    totals = run_scheme(
-        scheme, treatment, model, steps,
-        [&](int n, const SchemeSample& s) {
-          double* row = r + static_cast<std::size_t>(n) * 6;
-          row[0] = s.t;
-          row[1] = s.y;
-          row[2] = s.v;
-          row[3] = exact_at(exact.trajectory(), s.t).y;
-          row[4] = exact_at(exact.trajectory(), s.t_v).v;
-          row[5] = s.residual;
+    outcome = run_drop(
+        spec,
+        [&](const RunRow& r) {
+          if (planned >= 0) {
+            for (const RunColumn& c : run_columns) *out++ = r.*c.field;
+          } else {
+            gathered.push_back(r);
+          }
         },
-        [&](double t) { contacts.push_back(t); });
+        [&](Event e, double t) { (e == Event::contact ? contacts : apexes).push_back(t); });
   }
-  py::array_t<double> c(static_cast<py::ssize_t>(contacts.size()));
-  std::copy(contacts.begin(), contacts.end(), c.mutable_data());
-  return {rows, totals.evaluations, c};
+  if (planned < 0) {
+    rows = new_array(gathered.size(), run_column_count);
+    double* o = rows.mutable_data();
+    for (const RunRow& r : gathered) {
+      for (const RunColumn& c : run_columns) *o++ = r.*c.field;
+    }
+  } else if (outcome.rows < planned) {
+    // A run that gave up: its rows so far.
+    rows = py::array_t<double>(rows[py::slice(0, outcome.rows, 1)]);
+  }
+  return py::make_tuple(rows, outcome.totals.evaluations, outcome.totals.accepted,
+                        outcome.totals.rejected, py::array(py::cast(contacts)),
+                        py::array(py::cast(apexes)), run_end_text(spec, outcome));
 }
 
-// One run of an adaptive scheme: t, y, v, y_exact, v_exact, residual at the start, each
-// accepted step's end and each event, or at each n*every when every > 0; the evaluations,
-// the accepted and rejected steps, the contacts' times, and whether it gave up.
-py::tuple run_adaptive_one(const std::string& scheme_text, const Params& p, double rtol,
-                           double atol, double every, double duration) {
-  Scheme scheme;
-  Pair pair;
-  if (!scheme_named(scheme_text.c_str(), scheme) || !pair_of(scheme, pair)) {
-    throw py::value_error("not an adaptive scheme");
-  }
-  const BallModel model = derive_model(params_of(p), grid_of(duration, duration));
-  std::vector<double> values;
-  std::vector<double> contacts;
-  RunTotals totals;
-  {
-    py::gil_scoped_release unlocked;
-    const ExactDrop exact(model, model.duration);
-    auto row = [&](int, const SchemeSample& s) {
-      const double r[] = {s.t,
-                          s.y,
-                          s.v,
-                          exact_at(exact.trajectory(), s.t).y,
-                          exact_at(exact.trajectory(), s.t_v).v,
-                          s.residual};
-      values.insert(values.end(), r, r + 6);
-    };
-    const bool sampled = every > 0.0;
-    totals = run_adaptive(
-        pair, Tolerance{rtol, atol}, model, every,
-        [&](int n, const SchemeSample& s) {
-          if (!sampled) row(n, s);
-        },
-        [&](int n, const SchemeSample& s) { row(n, s); }, [&](double t) { contacts.push_back(t); });
-  }
-  py::array_t<double> rows = new_array(values.size() / 6, 6);
-  std::copy(values.begin(), values.end(), rows.mutable_data());
-  py::array_t<double> c(static_cast<py::ssize_t>(contacts.size()));
-  std::copy(contacts.begin(), contacts.end(), c.mutable_data());
-  return py::make_tuple(rows, totals.evaluations, totals.accepted, totals.rejected, c,
-                        totals.failed);
-}
-
-// Height and velocity of the exact drop at each time.
-std::tuple<py::array_t<double>, py::array_t<double>> exact(
-    const Params& p, double until, py::array_t<double, py::array::forcecast> t) {
-  const BallModel model = derive_model(params_of(p), grid_of(until, until));
-  const py::buffer_info in = t.request();
-  py::array_t<double> y(in.shape), v(in.shape);
+// Height and velocity of the exact drop at each time, over [0, until].
+std::tuple<py::array_t<double>, py::array_t<double>> exact(const Params& p, double until,
+                                                           const Doubles& t) {
+  const BallParams params = params_of(p);
+  raise_if(check_params(params));
+  raise_if(check_duration(params, until));
+  raise_if(check_times(t.data(), static_cast<long>(t.size()), until, false));
+  const Ball ball = derive_ball(params);
+  std::vector<py::ssize_t> shape(t.shape(), t.shape() + t.ndim());
+  py::array_t<double> y(shape), v(shape);
   const double* ts = t.data();
   double* ys = y.mutable_data();
   double* vs = v.mutable_data();
   const py::ssize_t n = t.size();
   {
     py::gil_scoped_release unlocked;
-    const ExactDrop x(model, until);
+    const ExactDrop x(ball, until);
     for (py::ssize_t i = 0; i < n; ++i) {
       const ExactPoint q = exact_at(x.trajectory(), ts[i]);
       ys[i] = q.y;
@@ -190,99 +180,72 @@ std::tuple<py::array_t<double>, py::array_t<double>> exact(
   return {y, v};
 }
 
-// The bounces up to until: t_contact, v_contact, t_apex, y_apex a row each.
+// The bounces up to until, a row each, in the columns' order.
 py::array_t<double> bounces(const Params& p, double until) {
-  const BallModel model = derive_model(params_of(p), grid_of(until, until));
-  const ExactDrop x(model, until);
+  const BallParams params = params_of(p);
+  raise_if(check_params(params));
+  raise_if(check_duration(params, until));
+  const ExactDrop x(derive_ball(params), until);
   const ExactTrajectory& e = x.trajectory();
-  py::array_t<double> out = new_array(static_cast<std::size_t>(e.bounces), 4);
+  py::array_t<double> out =
+      new_array(static_cast<std::size_t>(e.bounces), std::size(exact_bounce_columns));
   double* o = out.mutable_data();
   for (int i = 0; i < e.bounces; ++i) {
-    const ExactBounce& b = e.bounce[i];
-    *o++ = b.t_contact;
-    *o++ = b.v_contact;
-    *o++ = b.t_apex;
-    *o++ = b.y_apex;
+    for (const ExactBounceColumn& c : exact_bounce_columns) *o++ = e.bounce[i].*c.field;
   }
   return out;
 }
 
 // g - k v|v| at each velocity, as the schemes evaluate it.
-py::array_t<double> rhs(const Params& p, py::array_t<double, py::array::forcecast> v) {
-  const BallModel model = derive_model(params_of(p), TimeGrid{});
-  py::array_t<double> a(v.request().shape);
+py::array_t<double> rhs(const Params& p, const Doubles& v) {
+  const BallParams params = params_of(p);
+  raise_if(check_params(params));
+  const Ball model = derive_ball(params);
+  std::vector<py::ssize_t> shape(v.shape(), v.shape() + v.ndim());
+  py::array_t<double> a(shape);
   const double* vs = v.data();
   double* as = a.mutable_data();
   for (py::ssize_t i = 0; i < v.size(); ++i) as[i] = model.g - drag_deceleration(vs[i], model);
   return a;
 }
 
-// One field of every row of a study, as an array of float64.
-template <typename Row, std::size_t N, typename Field>
-py::array_t<double> column_of(const Row (&rows)[N], Field Row::*field) {
-  py::array_t<double> c(static_cast<py::ssize_t>(N));
-  double* out = c.mutable_data();
-  for (const Row& r : rows) *out++ = static_cast<double>(r.*field);
-  return c;
+// A study's rows as columns, by the engine's column list: a name and an array of
+// float64 (or a list of names) each, in the file's order.
+template <typename Row, std::size_t N, std::size_t C>
+py::dict columns_of(const std::vector<Row>& rows, const StudyColumnDef<Row> (&columns)[C]) {
+  py::dict d;
+  for (const StudyColumnDef<Row>& c : columns) {
+    if (c.text) {
+      std::vector<std::string> names;
+      for (const Row& r : rows) names.push_back(c.text(r));
+      d[c.name] = names;
+    } else {
+      py::array_t<double> a(static_cast<py::ssize_t>(rows.size()));
+      double* o = a.mutable_data();
+      for (const Row& r : rows) *o++ = c.number(r);
+      d[c.name] = a;
+    }
+  }
+  return d;
 }
 
-// A study's rows as columns: a name and a list of doubles (or of names) each, in the
-// files' order.
+// Each call fills rows of its own: two threads never share them.
 py::dict convergence() {
-  ConvergenceRow rows[convergence_rows];
+  std::vector<ConvergenceRow> rows(convergence_rows);
   {
     py::gil_scoped_release unlocked;
-    convergence_study(rows);
+    convergence_study(*reinterpret_cast<ConvergenceRow(*)[convergence_rows]>(rows.data()));
   }
-  py::dict d;
-  auto column = [&](const char* name, auto field) { d[name] = column_of(rows, field); };
-  column("dt", &ConvergenceRow::dt);
-  column("steps", &ConvergenceRow::steps);
-  column("err_y_40", &ConvergenceRow::err_y_40);
-  column("order_err_y_40", &ConvergenceRow::order_err_y_40);
-  column("err_y_max", &ConvergenceRow::err_y_max);
-  column("t_err_y_max", &ConvergenceRow::t_err_y_max);
-  column("order_err_y_max", &ConvergenceRow::order_err_y_max);
-  column("err_nodrag_40", &ConvergenceRow::err_nodrag_40);
-  column("order_err_nodrag_40", &ConvergenceRow::order_err_nodrag_40);
-  column("residual_40", &ConvergenceRow::residual_40);
-  column("order_residual_40", &ConvergenceRow::order_residual_40);
-  return d;
+  return columns_of<ConvergenceRow, convergence_rows>(rows, convergence_columns);
 }
 
 py::dict schemes() {
-  static SchemeRow rows[schemes_rows];
+  std::vector<SchemeRow> rows(schemes_rows);
   {
     py::gil_scoped_release unlocked;
-    schemes_study(rows);
+    schemes_study(*reinterpret_cast<SchemeRow(*)[schemes_rows]>(rows.data()));
   }
-  py::dict d;
-  std::vector<std::string> scheme, bounce;
-  for (const SchemeRow& r : rows) {
-    scheme.push_back(scheme_name(r.scheme));
-    bounce.push_back(treatment_name(r.treatment));
-  }
-  d["scheme"] = scheme;
-  d["bounce"] = bounce;
-  auto column = [&](const char* name, auto field) { d[name] = column_of(rows, field); };
-  column("dt", &SchemeRow::dt);
-  column("steps", &SchemeRow::steps);
-  column("evaluations", &SchemeRow::evaluations);
-  column("err_y_40", &SchemeRow::err_y_40);
-  column("order_err_y_40", &SchemeRow::order_err_y_40);
-  column("err_y_150", &SchemeRow::err_y_150);
-  column("order_err_y_150", &SchemeRow::order_err_y_150);
-  column("err_y_max", &SchemeRow::err_y_max);
-  column("t_err_y_max", &SchemeRow::t_err_y_max);
-  column("t_contact", &SchemeRow::t_contact);
-  column("err_t_contact", &SchemeRow::err_t_contact);
-  column("residual_150", &SchemeRow::residual_150);
-  column("order_residual_150", &SchemeRow::order_residual_150);
-  column("trace_residual_150", &SchemeRow::trace_residual_150);
-  column("tolerance", &SchemeRow::tolerance);
-  column("accepted", &SchemeRow::accepted);
-  column("rejected", &SchemeRow::rejected);
-  return d;
+  return columns_of<SchemeRow, schemes_rows>(rows, scheme_columns);
 }
 
 }  // namespace
@@ -295,34 +258,57 @@ PYBIND11_MODULE(_core, m) {
   // own. With a = 1 + 2^-30, b = 1 - 2^-30 and c = -1 it is exactly 0, and -2^-60 where the
   // compiler fused the two into one multiply-add (the tests ask).
   m.def("multiply_add", [](double a, double b, double c) { return a * b + c; });
-  m.def("check_params", [](const Params& p) { return refusal_of(check_params(params_of(p))); });
-  m.def("check_run", [](const Params& p, double dt, double duration) {
-    return refusal_of(check_run(params_of(p), grid_of(dt, duration)));
+  m.def("check_params", [](const Params& p) {
+    const Refusal r = check_params(params_of(p));
+    return r.param == Param::none ? py::object(py::none())
+                                  : py::object(py::str(refusal_text(r, Spelling::name)));
   });
   m.def("derive", [](const Params& p) {
-    const BallModel b = derive_model(params_of(p), TimeGrid{});
+    const Ball b = derive_ball(params_of(p));
     return py::make_tuple(b.m, b.A, b.k, b.v_term);
   });
-  m.def("steps", [](double dt, double duration) { return grid_step_count(grid_of(dt, duration)); });
   m.def("run", &run);
-  m.def("run_scheme", &run_one);
-  m.def("run_adaptive", &run_adaptive_one);
-  m.def("check_tolerance",
-        [](double rtol, double atol) { return refusal_of(check_tolerance(rtol, atol)); });
+  m.def("run_one", &run_one);
   m.def("exact", &exact);
   m.def("bounces", &bounces);
   m.def("rhs", &rhs);
   m.def("convergence_study", &convergence);
   m.def("schemes_study", &schemes);
-  std::vector<std::tuple<std::string, std::string, int>> names;
-  for (const SchemeName& s : scheme_names) names.emplace_back(s.name, s.what, s.order);
-  m.attr("scheme_names") = names;
+  // The engine's tables.
+  py::list params;
+  for (const ParamRange& r : param_ranges) {
+    py::dict d;
+    d["name"] = r.name;
+    d["option"] = r.option;
+    d["what"] = r.what;
+    d["unit"] = r.unit;
+    d["low"] = r.low;
+    d["low_open"] = r.low_open;
+    d["high"] = r.high;
+    d["high_open"] = r.high_open;
+    d["default"] = r.fallback;
+    d["ball"] = r.field != nullptr;
+    d["help"] = r.help;
+    params.append(d);
+  }
+  m.attr("params") = params;
+  py::list schemes_table;
+  for (const SchemeName& s : scheme_names) {
+    schemes_table.append(py::make_tuple(s.name, s.what, s.order, s.kind == SchemeKind::pair));
+  }
+  m.attr("scheme_names") = schemes_table;
   std::vector<std::tuple<std::string, std::string>> treatments;
   for (const TreatmentName& t : treatment_names) treatments.emplace_back(t.name, t.what);
   m.attr("treatment_names") = treatments;
-  py::list columns;
-  for (const char* c : trace_column_names) columns.append(c);
-  m.attr("trace_columns") = columns;
+  py::list trace;
+  for (const char* c : trace_column_names) trace.append(c);
+  m.attr("trace_columns") = trace;
+  py::list run_cols;
+  for (const RunColumn& c : run_columns) run_cols.append(c.name);
+  m.attr("run_columns") = run_cols;
+  py::list bounce_cols;
+  for (const ExactBounceColumn& c : exact_bounce_columns) bounce_cols.append(c.name);
+  m.attr("bounce_columns") = bounce_cols;
   m.attr("early_time") = early_time;
   m.attr("grid_steps_max") = grid_steps_max;
   m.attr("exact_contacts_max") = exact_contacts_max;

@@ -20,9 +20,10 @@
 #include <limits>
 #include <utility>
 
+#include "sim/bounce.h"
 #include "sim/drag.h"
-#include "sim/interpolant_root.h"
 #include "sim/rk_pairs.h"
+#include "sim/root_finder.h"
 
 namespace balldrop {
 
@@ -31,7 +32,7 @@ static_assert(static_cast<int>(Pair::dopri5) == static_cast<int>(Scheme::dopri5)
               "a pair has the value of its Scheme");
 
 bool pair_of(Scheme scheme, Pair& pair) {
-  if (scheme != Scheme::dopri5 && scheme != Scheme::dop853) return false;
+  if (!adaptive_scheme(scheme)) return false;
   pair = static_cast<Pair>(static_cast<int>(scheme));
   return true;
 }
@@ -362,6 +363,8 @@ void start_at(AdaptiveRun& run, const Ball& model, double t, const DropState& s)
 
 template <typename T>
 Event advance(AdaptiveRun& run, const Ball& model, double t_end) {
+  static_assert(T::dense_stages <= pair_stages_max && T::dense_coefficients <= pair_dense_max,
+                "the pair's stages and interpolant fit AdaptiveRun's arrays");
   const double inf = std::numeric_limits<double>::infinity();
   DropState end{};
   for (;;) {
@@ -406,8 +409,8 @@ Event advance(AdaptiveRun& run, const Ball& model, double t_end) {
   }
 
   // Only the velocity's sign from up to down is an apex, and the drop from rest is not.
-  const bool apex = run.s0.v > 0.0 && run.s.v <= 0.0;
-  const bool contact = run.s0.y > 0.0 && run.s.y <= 0.0;
+  const bool apex = apex_between(run.s0.v, run.s.v);
+  const bool contact = contact_between(run.s0.y, run.s0.v, run.s.y);
   if (!apex && !contact) return Event::none;
   // Before an apex the ball rises; a contact in the same step comes after it.
   ensure_interpolant<T>(run, model);
@@ -418,11 +421,23 @@ Event advance(AdaptiveRun& run, const Ball& model, double t_end) {
     at.v = 0.0;
   } else {
     at.y = 0.0;
-    at.v = -at.v;
+    at.v = velocity_after_contact(at.v);
   }
   const double t_event = theta == 1.0 ? run.t : run.t0 + theta * run.h_step;
   start_at<T>(run, model, t_event, at);
   return apex ? Event::apex : Event::contact;
+}
+
+// f(T{}) with the table T of the pair: the one place that maps a pair to its table.
+template <typename F>
+auto with_table(Pair pair, F&& f) {
+  switch (pair) {
+    case Pair::dopri5:
+      return f(Dopri5Table{});
+    case Pair::dop853:
+      return f(Dop853Table{});
+  }
+  return f(Dopri5Table{});  // not reached: every Pair has its case above
 }
 
 }  // namespace
@@ -434,23 +449,19 @@ AdaptiveRun adaptive_start(Pair pair, Tolerance tol, const Ball& model, double t
   run.tol = tol;
   run.t0 = t;
   run.s0 = s;
-  if (pair == Pair::dopri5) {
-    start_at<Dopri5Table>(run, model, t, s);
-  } else {
-    start_at<Dop853Table>(run, model, t, s);
-  }
+  with_table(pair, [&](auto table) { start_at<decltype(table)>(run, model, t, s); });
   return run;
 }
 
 Event adaptive_advance(AdaptiveRun& run, const Ball& model, double t_end) {
-  return run.pair == Pair::dopri5 ? advance<Dopri5Table>(run, model, t_end)
-                                  : advance<Dop853Table>(run, model, t_end);
+  return with_table(run.pair,
+                    [&](auto table) { return advance<decltype(table)>(run, model, t_end); });
 }
 
 DropState adaptive_at(AdaptiveRun& run, const Ball& model, double t) {
   const double theta = run.h_step > 0.0 ? (t - run.t0) / run.h_step : 0.0;
-  return run.pair == Pair::dopri5 ? interpolate<Dopri5Table>(run, model, theta)
-                                  : interpolate<Dop853Table>(run, model, theta);
+  return with_table(run.pair,
+                    [&](auto table) { return interpolate<decltype(table)>(run, model, theta); });
 }
 
 }  // namespace balldrop

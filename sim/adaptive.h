@@ -4,7 +4,11 @@
 // found, the integration started afresh at each.
 #pragma once
 
+#include <algorithm>
+
 #include "sim/ball_model.h"
+#include "sim/bounce.h"
+#include "sim/rk_pairs.h"
 #include "sim/schemes.h"
 
 namespace balldrop {
@@ -17,7 +21,14 @@ enum class Pair {
 
 constexpr Scheme scheme_of(Pair pair) { return static_cast<Scheme>(static_cast<int>(pair)); }
 
-// Whether the scheme is a pair, and which.
+// The most stages and interpolant coefficients of any pair: the sizes of AdaptiveRun's
+// arrays. Each pair's code checks at compile time that its table fits.
+inline constexpr int pair_stages_max =
+    std::max(Dopri5Table::dense_stages, Dop853Table::dense_stages);
+inline constexpr int pair_dense_max =
+    std::max(Dopri5Table::dense_coefficients, Dop853Table::dense_coefficients);
+
+// Whether the scheme is a pair (its kind in scheme_names), and which.
 bool pair_of(Scheme scheme, Pair& pair);
 
 // What the controller holds each step to: the error estimate of each of y and v within
@@ -30,9 +41,6 @@ struct Tolerance {
 
 // The most steps, accepted and rejected, one run may take before it gives up.
 inline constexpr long adaptive_steps_max = 10000000;
-
-// The event that ended a step.
-enum class Event { none, contact, apex };
 
 // One run of a pair, from its start to where it now stands. A plain record that the
 // functions below change; the fields after `last` describe the last accepted step, for
@@ -57,10 +65,10 @@ struct AdaptiveRun {
   double h_step;
   DropState s0;
   DropState s1;
-  double kv[16];
-  double ka[16];
-  double kp[16];
-  double dense[3][7];
+  double kv[pair_stages_max];
+  double ka[pair_stages_max];
+  double kp[pair_stages_max];
+  double dense[3][pair_dense_max];
   bool dense_ready;
 };
 

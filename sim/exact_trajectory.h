@@ -23,6 +23,19 @@ struct ExactBounce {
   double y_apex;     // height of that apex, m
 };
 
+// The columns of a bounce list, as the Python module names them: name, unit, field.
+struct ExactBounceColumn {
+  const char* name;
+  const char* unit;
+  double ExactBounce::*field;
+};
+inline constexpr ExactBounceColumn exact_bounce_columns[] = {
+    {"t_contact", "s", &ExactBounce::t_contact},
+    {"v_contact", "m/s", &ExactBounce::v_contact},
+    {"t_apex", "s", &ExactBounce::t_apex},
+    {"y_apex", "m", &ExactBounce::y_apex},
+};
+
 // The exact drop from rest at h0 and time 0 over [0, until]: every contact at or before
 // until, each with its apex, in storage the caller holds. Reading it allocates nothing.
 struct ExactTrajectory {

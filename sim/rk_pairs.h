@@ -13,6 +13,8 @@ namespace balldrop {
 // seventh the derivative at the solution (first same as last).
 struct Dopri5Table {
   static constexpr int stages = 7;
+  static constexpr int dense_stages = 7;        // the interpolant reads the seven stages
+  static constexpr int dense_coefficients = 4;  // per component: q0 .. q3
   static constexpr int order = 5;
   static constexpr int error_order = 4;  // of the embedded solution: the estimate is O(h^5)
   static constexpr double c[7] = {0.0, 1.0 / 5, 3.0 / 10, 4.0 / 5, 8.0 / 9, 1.0, 1.0};
@@ -51,6 +53,7 @@ struct Dopri5Table {
 struct Dop853Table {
   static constexpr int stages = 13;
   static constexpr int dense_stages = 16;
+  static constexpr int dense_coefficients = 7;  // per component: F0 .. F6
   static constexpr int order = 8;
   static constexpr int error_order = 7;  // the controller's exponent is 1/8
   // c: the stages' times, the last three those of the interpolant's extra stages

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The driver of every scheme: one run of the drop with a scheme and bounce treatment,
+// The drivers of every scheme: one run of the drop with a scheme and bounce treatment,
 // row by row, the program's leapfrog through its own step sequence and the whole-step
-// schemes through scheme_step.
+// schemes through scheme_step (run_scheme), and the adaptive pairs (run_adaptive). The
+// front-ends call neither: they call run_drop (sim/one_run.h), which picks one.
 #pragma once
 
 #include <cmath>
@@ -48,12 +49,13 @@ struct RunTotals {
 // The trace's residual instead takes KE from the velocity at t - dt/2, E_0 from row 0, and
 // the drag work summed over the rows before this one, which stops one step short.
 //
-// contact(t) is told every ground contact in order: a located one at its time, a mirrored
-// one at the time of the row that shows it mirrored (for leapfrog the row whose velocity
-// turned upward), the first of several within one step only.
-template <typename RowOutput, typename ContactOutput>
+// event(Event, t) is told every ground contact in order: a located one at its time, a
+// mirrored one at the time of the row that shows it mirrored (for leapfrog the row whose
+// velocity turned upward), the first of several within one step only; and every apex
+// that the treatment locates (events, dense), the first within one step only.
+template <typename RowOutput, typename EventOutput>
 RunTotals run_scheme(Scheme scheme, BounceTreatment treatment, const BallModel& model, int steps,
-                     RowOutput&& output, ContactOutput&& contact) {
+                     RowOutput&& output, EventOutput&& event) {
   const double nan = std::nan("");
   const double start_energy = drop_energy(model.h0, 0.0, model);
   RunTotals totals{0, nan};
@@ -70,11 +72,18 @@ RunTotals run_scheme(Scheme scheme, BounceTreatment treatment, const BallModel& 
       output(n, SchemeSample{t, s.y, s.v, t, (e + s.W - start_energy) / start_energy, nan});
       if (n == steps) break;
       const StepEvents ev = scheme_step(s, model, whole, treatment);
+      // An apex inside a step comes before any contact in it.
+      if (ev.apexes > 0 && !(ev.contacts > 0 && ev.contact_after < ev.apex_after)) {
+        event(Event::apex, t + ev.apex_after);
+      }
       if (ev.contacts > 0) {
         const double t_contact =
             treatment == BounceTreatment::mirror ? step_time(n + 1, model) : t + ev.contact_after;
         if (std::isnan(totals.t_contact)) totals.t_contact = t_contact;
-        contact(t_contact);
+        event(Event::contact, t_contact);
+      }
+      if (ev.apexes > 0 && ev.contacts > 0 && ev.contact_after < ev.apex_after) {
+        event(Event::apex, t + ev.apex_after);
       }
     }
     totals.evaluations = s.evaluations;
@@ -94,7 +103,7 @@ RunTotals run_scheme(Scheme scheme, BounceTreatment treatment, const BallModel& 
     const bool up = rising_after_start(ts, s);
     if (up && !rising) {
       if (std::isnan(totals.t_contact)) totals.t_contact = t;
-      contact(t);
+      event(Event::contact, t);
     }
     rising = up;
     SimState next = s;
@@ -111,45 +120,62 @@ RunTotals run_scheme(Scheme scheme, BounceTreatment treatment, const BallModel& 
   return totals;
 }
 
-// The run of an adaptive pair with the tolerance over model.duration, its events on its
-// interpolants (sim/adaptive.h). step_row(n, sample) is told the start, each accepted step's
-// end and each event, with the state after it (height 0 and the velocity reversed at a
-// contact); when every > 0, sample_row(n, sample) is told the interpolated state at each
-// t = n*every, n = 0 .. floor(T/every) (the rule of grid_steps), T the duration or the
-// earlier sample_until (DOP853 evaluates its interpolant's extra stages only for a step
-// that a sample or an event reads). The residual is as a
-// whole-step scheme's, with the drag work integrated as the third component. contact(t)
-// is told each contact. Allocates nothing.
-template <typename StepOutput, typename SampleOutput, typename ContactOutput>
-RunTotals run_adaptive(Pair pair, Tolerance tol, const BallModel& model, double every,
-                       StepOutput&& step_row, SampleOutput&& sample_row, ContactOutput&& contact,
-                       double sample_until = HUGE_VAL) {
+// The times at which an adaptive run gives rows from its interpolants: t = n*every for
+// n = 0 .. floor(T/every) (the rule of grid_steps), T the duration or an earlier until;
+// or the given times, ascending, none above the duration.
+struct SampleTimes {
+  double every = 0.0;             // above 0: rows at n*every
+  double until = HUGE_VAL;        // the last such row at most here
+  const double* times = nullptr;  // else these, when count > 0
+  long count = 0;
+
+  // The samples of a run over duration, and the time of sample n.
+  long size(double duration) const {
+    if (every > 0.0) {
+      return static_cast<long>(grid_steps(until < duration ? until : duration, every)) + 1;
+    }
+    return times ? count : 0;
+  }
+  double at(long n) const { return every > 0.0 ? static_cast<int>(n) * every : times[n]; }
+};
+
+// The run of an adaptive pair with the tolerance over the duration, its events on its
+// interpolants (sim/adaptive.h). step_row(n, sample) is told the start, each accepted
+// step's end and each event, with the state after it (height 0 and the velocity reversed
+// at a contact); sample_row(n, sample) the interpolated state at each of the sample times
+// (DOP853 evaluates its interpolant's extra stages only for a step that a sample or an
+// event reads). The residual is as a whole-step scheme's, with the drag work integrated
+// as the third component. event(Event, t) is told each contact and apex. Allocates
+// nothing.
+template <typename StepOutput, typename SampleOutput, typename EventOutput>
+RunTotals run_adaptive(Pair pair, Tolerance tol, const Ball& ball, double duration,
+                       const SampleTimes& samples, StepOutput&& step_row, SampleOutput&& sample_row,
+                       EventOutput&& event) {
   const double nan = std::nan("");
-  const double start_energy = drop_energy(model.h0, 0.0, model);
+  const double start_energy = drop_energy(ball.h0, 0.0, ball);
   auto sample = [&](double t, const DropState& s) {
-    const double e = drop_energy(s.y, s.v, model);
+    const double e = drop_energy(s.y, s.v, ball);
     return SchemeSample{t, s.y, s.v, t, (e + s.W - start_energy) / start_energy, nan};
   };
   RunTotals totals{0, nan};
-  const DropState start = drop_start(model);
-  AdaptiveRun run = adaptive_start(pair, tol, model, 0.0, start);
-  const double sampled = sample_until < model.duration ? sample_until : model.duration;
-  const int samples = every > 0.0 ? static_cast<int>(grid_steps(sampled, every)) : -1;
+  const DropState start = drop_start(ball);
+  AdaptiveRun run = adaptive_start(pair, tol, ball, 0.0, start);
+  const long sample_count = samples.size(duration);
   int row = 0;
-  int next = 0;  // the next sample
+  long next = 0;  // the next sample
   step_row(row++, sample(0.0, start));
-  if (samples >= 0) sample_row(next++, sample(0.0, start));
-  while (run.t < model.duration && !run.failed) {
-    const Event event = adaptive_advance(run, model, model.duration);
-    for (; next <= samples && next * every <= run.t; ++next) {
-      const double t = next * every;
-      sample_row(next, sample(t, adaptive_at(run, model, t)));
+  for (; next < sample_count && samples.at(next) <= 0.0; ++next) {
+    sample_row(static_cast<int>(next), sample(samples.at(next), start));
+  }
+  while (run.t < duration && !run.failed) {
+    const Event ev = adaptive_advance(run, ball, duration);
+    for (; next < sample_count && samples.at(next) <= run.t; ++next) {
+      const double t = samples.at(next);
+      sample_row(static_cast<int>(next), sample(t, adaptive_at(run, ball, t)));
     }
     step_row(row++, sample(run.t, run.s));
-    if (event == Event::contact) {
-      if (std::isnan(totals.t_contact)) totals.t_contact = run.t;
-      contact(run.t);
-    }
+    if (ev == Event::contact && std::isnan(totals.t_contact)) totals.t_contact = run.t;
+    if (ev != Event::none) event(ev, run.t);
   }
   totals.evaluations = run.s.evaluations;
   totals.accepted = run.accepted;
@@ -162,7 +188,7 @@ RunTotals run_adaptive(Pair pair, Tolerance tol, const BallModel& model, double 
 template <typename RowOutput>
 RunTotals run_scheme(Scheme scheme, BounceTreatment treatment, const BallModel& model, int steps,
                      RowOutput&& output) {
-  return run_scheme(scheme, treatment, model, steps, output, [](double) {});
+  return run_scheme(scheme, treatment, model, steps, output, [](Event, double) {});
 }
 
 }  // namespace balldrop

@@ -11,8 +11,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "sim/bounce.h"
 #include "sim/drag.h"
-#include "sim/interpolant_root.h"
+#include "sim/root_finder.h"
 
 namespace balldrop {
 
@@ -54,6 +55,11 @@ int scheme_order(Scheme scheme) {
   return e ? e->order : 0;
 }
 
+SchemeKind scheme_kind(Scheme scheme) {
+  const SchemeName* e = entry_of(scheme_names, &SchemeName::scheme, scheme);
+  return e ? e->kind : SchemeKind::leapfrog;
+}
+
 const char* treatment_name(BounceTreatment treatment) {
   const TreatmentName* e = entry_of(treatment_names, &TreatmentName::treatment, treatment);
   return e ? e->name : "";
@@ -72,16 +78,22 @@ bool treatment_named(const char* name, BounceTreatment& treatment) {
 }
 
 bool whole_step_of(Scheme scheme, WholeStep& whole) {
-  if (scheme == Scheme::leapfrog || adaptive_scheme(scheme)) return false;
+  if (scheme_kind(scheme) != SchemeKind::whole_step) return false;
   whole = static_cast<WholeStep>(static_cast<int>(scheme));
   return true;
 }
 
-bool adaptive_scheme(Scheme scheme) { return scheme == Scheme::dopri5 || scheme == Scheme::dop853; }
+bool adaptive_scheme(Scheme scheme) { return scheme_kind(scheme) == SchemeKind::pair; }
 
 bool runs_with(Scheme scheme, BounceTreatment treatment) {
-  if (scheme == Scheme::leapfrog) return treatment == BounceTreatment::mirror;
-  if (adaptive_scheme(scheme)) return treatment == BounceTreatment::dense;
+  switch (scheme_kind(scheme)) {
+    case SchemeKind::leapfrog:
+      return treatment == BounceTreatment::mirror;
+    case SchemeKind::pair:
+      return treatment == BounceTreatment::dense;
+    case SchemeKind::whole_step:
+      break;
+  }
   return true;
 }
 
@@ -169,12 +181,11 @@ struct Root {
 };
 
 // The root in (0, h_end] of the height (contact) or the velocity (apex) of the step of
-// length h from s, positive at 0 and not positive at h_end (where the state is end).
-// Illinois: regula falsi that halves the value of an end kept twice in a row.
+// length h from s, positive at 0 and not positive at h_end (where the state is end), by
+// the root finder's rule for a scheme's own step (sim/root_finder.h).
 Root locate(const DropState& s, const DropState& end, double h_end, bool height, const Ball& model,
             WholeStep scheme) {
-  constexpr double tolerance = 1e-12;  // m or m/s
-  constexpr int max_trials = 100;
+  constexpr int max_trials = within_1e_12.max_trials;
   auto value = [height](const DropState& d) { return height ? d.y : d.v; };
   double a = 0.0, fa = value(s);
   double b = h_end, fb = value(end);
@@ -195,26 +206,15 @@ Root locate(const DropState& s, const DropState& end, double h_end, bool height,
       best = {c, trial};
     }
   }
-  int kept = 0;  // +1: a was replaced last, -1: b was
-  for (int i = 0; i < max_trials && std::fabs(value(best.at)) > tolerance; ++i) {
-    const double c = (a * fb - b * fa) / (fb - fa);
-    if (!(a < c && c < b)) break;  // the bracket cannot shrink further
-    const DropState trial = step_by(s, c, model, scheme);
-    spent = spent + (trial.evaluations - s.evaluations);
-    best = {c, trial};
-    const double fc = value(trial);
-    if (fc > 0.0) {
-      a = c;
-      fa = fc;
-      if (kept == 1) fb = 0.5 * fb;
-      kept = 1;
-    } else {
-      b = c;
-      fb = fc;
-      if (kept == -1) fa = 0.5 * fa;
-      kept = -1;
-    }
-  }
+  // Each trial is a whole step from the step's start; the last one is the root's state.
+  illinois_root(
+      [&](double c) {
+        const DropState trial = step_by(s, c, model, scheme);
+        spent = spent + (trial.evaluations - s.evaluations);
+        best = {c, trial};
+        return value(trial);
+      },
+      a, fa, b, fb, within_1e_12);
   // The evaluations of every trial and of the full step before them.
   best.at.evaluations = end.evaluations + spent;
   return best;
@@ -250,14 +250,14 @@ DropState drop_start(const Ball& model) { return {model.h0, 0.0, 0.0, 0}; }
 
 StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
                        BounceTreatment treatment) {
-  StepEvents events{0, 0.0};
+  StepEvents events{0, 0.0, 0, 0.0};
   const double dt = model.dt;
   if (treatment == BounceTreatment::mirror) {
     s = step_by(s, dt, model, scheme);
-    if (s.y <= 0.0) {
+    if (reached_ground(s.y)) {
       s.y = -s.y;
-      s.v = -s.v;
-      events = {1, dt};
+      s.v = velocity_after_contact(s.v);
+      events = {1, dt, 0, 0.0};
     }
     return events;
   }
@@ -269,11 +269,10 @@ StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
     // Rising, or falling (from rest and from an apex too).
     const double branch = dense ? (s.v > 0.0 ? 1.0 : -1.0) : 0.0;
     const DropState end = step_by(s, h, model, scheme, branch);
-    const bool apex = treatment != BounceTreatment::contact && s.v > 0.0 && end.v <= 0.0;
-    // Above the ground, or leaving it from a contact located earlier in the step: a rest
+    const bool apex = treatment != BounceTreatment::contact && apex_between(s.v, end.v);
+    // In flight, or leaving the ground from a contact located earlier in the step: a rest
     // of the step longer than the flight that follows holds another contact.
-    const bool above = s.y > 0.0 || (s.y == 0.0 && s.v > 0.0);
-    const bool contact = above && end.y <= 0.0;
+    const bool contact = contact_between(s.y, s.v, end.y);
     if (!apex && !contact) {
       s = end;
       return events;
@@ -284,9 +283,10 @@ StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
     s = root.at;
     if (apex) {
       s.v = 0.0;
+      if (events.apexes++ == 0) events.apex_after = done + root.h;
     } else {
       s.y = 0.0;
-      s.v = -s.v;
+      s.v = velocity_after_contact(s.v);
       if (events.contacts++ == 0) events.contact_after = done + root.h;
     }
     done = done + root.h;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Other schemes for the same drop with drag, beside the program's leapfrog: each a step
-// of the drag ball's height and velocity, with three ways to treat the bounce; and the
-// names of all of them, the one table that options, digests and studies read.
+// of the drag ball's height and velocity, with four ways to treat the bounce; and the
+// table of all of them (names, kinds, orders), the one that options, front-ends, digests
+// and studies read.
 #pragma once
 
 #include <cstddef>
@@ -37,20 +38,29 @@ enum class BounceTreatment {
   dense,    // both located as roots of an interpolant over the step, no step re-taken
 };
 
-// The names, as command lines, files and tables spell them, in the studies' order.
+// How a scheme runs: which step it takes, and so which inputs and treatments go with it.
+enum class SchemeKind {
+  leapfrog,    // the program's step sequence, on a fixed dt, the bounce mirrored
+  whole_step,  // scheme_step, on a fixed dt, with any treatment
+  pair,        // an adaptive pair of sim/adaptive.h, on tolerances, its events on its interpolant
+};
+
+// The schemes, as command lines, files and tables spell them, in the studies' order.
 struct SchemeName {
   Scheme scheme;
   const char* name;
   const char* what;  // a short description, for a usage text
   int order;         // its order of accuracy where the drop is smooth
+  SchemeKind kind;
 };
 inline constexpr SchemeName scheme_names[] = {
-    {Scheme::leapfrog, "leapfrog", "the program's own", 1},
-    {Scheme::euler, "euler", "explicit Euler", 1},
-    {Scheme::kdk_implicit, "kdk_implicit", "kick-drift-kick, the drag linearly implicit", 2},
-    {Scheme::rk4, "rk4", "the classic Runge-Kutta scheme", 4},
-    {Scheme::dopri5, "dopri5", "Dormand-Prince 5(4), adaptive", 5},
-    {Scheme::dop853, "dop853", "DOP853, adaptive", 8},
+    {Scheme::leapfrog, "leapfrog", "the program's own", 1, SchemeKind::leapfrog},
+    {Scheme::euler, "euler", "explicit Euler", 1, SchemeKind::whole_step},
+    {Scheme::kdk_implicit, "kdk_implicit", "kick-drift-kick, the drag linearly implicit", 2,
+     SchemeKind::whole_step},
+    {Scheme::rk4, "rk4", "the classic Runge-Kutta scheme", 4, SchemeKind::whole_step},
+    {Scheme::dopri5, "dopri5", "Dormand-Prince 5(4), adaptive", 5, SchemeKind::pair},
+    {Scheme::dop853, "dop853", "DOP853, adaptive", 8, SchemeKind::pair},
 };
 
 struct TreatmentName {
@@ -65,9 +75,10 @@ inline constexpr TreatmentName treatment_names[] = {
     {BounceTreatment::dense, "dense", "locate both on the step's interpolant"},
 };
 
-// "leapfrog", "euler", ...; "mirror", "contact", "events".
+// "leapfrog", "euler", ...; "mirror", "contact", "events", "dense".
 const char* scheme_name(Scheme scheme);
 int scheme_order(Scheme scheme);
+SchemeKind scheme_kind(Scheme scheme);
 const char* treatment_name(BounceTreatment treatment);
 
 // The scheme or treatment of that name; false when there is none.
@@ -96,8 +107,10 @@ struct DropState {
 
 // The events inside one step.
 struct StepEvents {
-  int contacts;          // ground contacts (mirrored or located) in the step
-  double contact_after;  // time from the step's start to its first contact, s (mirror: dt)
+  int contacts;             // ground contacts (mirrored or located) in the step
+  double contact_after;     // time from the step's start to its first contact, s (mirror: dt)
+  int apexes = 0;           // apexes located in the step (events and dense only)
+  double apex_after = 0.0;  // time from the step's start to its first apex, s
 };
 
 // The drop from rest at h0.

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "sim/bounce.h"
 #include "sim/drag.h"
 #include "sim/energy.h"
 
@@ -45,13 +46,13 @@ void compute_energies(SimState& state, const BallModel& model) {
 
 void reflect_at_ground(SimState& state) {
   // A height of exactly 0 counts as touching. The reflection loses no energy.
-  if (state.y <= 0.0) {
+  if (reached_ground(state.y)) {
     state.y = -state.y;
-    state.v_y = -state.v_y;
+    state.v_y = velocity_after_contact(state.v_y);
   }
-  if (state.y_nodrag <= 0.0) {
+  if (reached_ground(state.y_nodrag)) {
     state.y_nodrag = -state.y_nodrag;
-    state.vy_nodrag = -state.vy_nodrag;
+    state.vy_nodrag = velocity_after_contact(state.vy_nodrag);
     state.bounced = true;
   }
 }

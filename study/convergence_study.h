@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "study/ladders.h"
+#include "study/study_columns.h"
 
 namespace balldrop {
 
@@ -29,6 +30,23 @@ struct ConvergenceRow {
   double order_err_nodrag_40;  // its "order": rounding noise
   double residual_40;          // (E_tot + drag work so far - start energy) / start energy at 40 s
   double order_residual_40;    // its observed order
+};
+
+// The study's columns, in the file's order.
+using ConvergenceColumn = StudyColumnDef<ConvergenceRow>;
+inline constexpr ConvergenceColumn convergence_columns[] = {
+    {"dt", "s", [](const ConvergenceRow& r) { return r.dt; }, nullptr},
+    {"steps", "", [](const ConvergenceRow& r) { return static_cast<double>(r.steps); }, nullptr},
+    {"err_y_40", "m", [](const ConvergenceRow& r) { return r.err_y_40; }, nullptr},
+    {"order_err_y_40", "", [](const ConvergenceRow& r) { return r.order_err_y_40; }, nullptr},
+    {"err_y_max", "m", [](const ConvergenceRow& r) { return r.err_y_max; }, nullptr},
+    {"t_err_y_max", "s", [](const ConvergenceRow& r) { return r.t_err_y_max; }, nullptr},
+    {"order_err_y_max", "", [](const ConvergenceRow& r) { return r.order_err_y_max; }, nullptr},
+    {"err_nodrag_40", "m", [](const ConvergenceRow& r) { return r.err_nodrag_40; }, nullptr},
+    {"order_err_nodrag_40", "", [](const ConvergenceRow& r) { return r.order_err_nodrag_40; },
+     nullptr},
+    {"residual_40", "", [](const ConvergenceRow& r) { return r.residual_40; }, nullptr},
+    {"order_residual_40", "", [](const ConvergenceRow& r) { return r.order_residual_40; }, nullptr},
 };
 
 // One run of the program's model with time step dt, through the program's own step

@@ -61,8 +61,11 @@ SchemeRow adaptive_row(Scheme scheme, double tolerance, const ExactTrajectory& e
   row.order_err_y_40 = row.order_err_y_150 = row.order_residual_150 = nan;
   row.trace_residual_150 = nan;
   double largest = -1.0;
+  SampleTimes at_early;  // rows at 0 and at the early time alone
+  at_early.every = early_time;
+  at_early.until = early_time;
   const RunTotals totals = run_adaptive(
-      pair, Tolerance{tolerance, tolerance}, model, early_time,
+      pair, Tolerance{tolerance, tolerance}, model, model.duration, at_early,
       [&](int, const SchemeSample& s) {
         const double err = s.y - exact_at(exact, s.t).y;
         if (std::fabs(err) > largest) {
@@ -78,7 +81,7 @@ SchemeRow adaptive_row(Scheme scheme, double tolerance, const ExactTrajectory& e
       [&](int n, const SchemeSample& s) {
         if (n == 1) row.err_y_40 = s.y - exact_at(exact, s.t).y;
       },
-      [](double) {}, early_time);
+      [](Event, double) {});
   row.evaluations = totals.evaluations;
   row.accepted = totals.accepted;
   row.rejected = totals.rejected;

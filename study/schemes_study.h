@@ -10,6 +10,7 @@
 #include "sim/exact_trajectory.h"
 #include "sim/schemes.h"
 #include "study/ladders.h"
+#include "study/study_columns.h"
 
 namespace balldrop {
 
@@ -37,6 +38,32 @@ struct SchemeRow {
   double tolerance;           // adaptive: rtol = atol; else NaN
   long accepted;              // adaptive: the accepted steps; else the steps
   long rejected;              // adaptive: the rejected steps; else 0
+};
+
+// The study's columns, in the file's order: the later ones appended so that the earlier
+// keep their places.
+using SchemeColumn = StudyColumnDef<SchemeRow>;
+inline constexpr SchemeColumn scheme_columns[] = {
+    {"scheme", "", nullptr, [](const SchemeRow& r) { return scheme_name(r.scheme); }},
+    {"bounce", "", nullptr, [](const SchemeRow& r) { return treatment_name(r.treatment); }},
+    {"dt", "s", [](const SchemeRow& r) { return r.dt; }, nullptr},
+    {"steps", "", [](const SchemeRow& r) { return static_cast<double>(r.steps); }, nullptr},
+    {"evaluations", "", [](const SchemeRow& r) { return static_cast<double>(r.evaluations); },
+     nullptr},
+    {"err_y_40", "m", [](const SchemeRow& r) { return r.err_y_40; }, nullptr},
+    {"order_err_y_40", "", [](const SchemeRow& r) { return r.order_err_y_40; }, nullptr},
+    {"err_y_150", "m", [](const SchemeRow& r) { return r.err_y_150; }, nullptr},
+    {"order_err_y_150", "", [](const SchemeRow& r) { return r.order_err_y_150; }, nullptr},
+    {"err_y_max", "m", [](const SchemeRow& r) { return r.err_y_max; }, nullptr},
+    {"t_err_y_max", "s", [](const SchemeRow& r) { return r.t_err_y_max; }, nullptr},
+    {"t_contact", "s", [](const SchemeRow& r) { return r.t_contact; }, nullptr},
+    {"err_t_contact", "s", [](const SchemeRow& r) { return r.err_t_contact; }, nullptr},
+    {"residual_150", "", [](const SchemeRow& r) { return r.residual_150; }, nullptr},
+    {"order_residual_150", "", [](const SchemeRow& r) { return r.order_residual_150; }, nullptr},
+    {"trace_residual_150", "", [](const SchemeRow& r) { return r.trace_residual_150; }, nullptr},
+    {"tolerance", "", [](const SchemeRow& r) { return r.tolerance; }, nullptr},
+    {"accepted", "", [](const SchemeRow& r) { return static_cast<double>(r.accepted); }, nullptr},
+    {"rejected", "", [](const SchemeRow& r) { return static_cast<double>(r.rejected); }, nullptr},
 };
 
 // One run of the study, the orders left NaN.

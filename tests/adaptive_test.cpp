@@ -139,11 +139,11 @@ TEST_P(Adaptive, TheErrorFollowsTheTolerance) {
     const double tol = std::pow(10.0, -d);
     double y_150 = std::nan("");
     run_adaptive(
-        GetParam().pair, Tolerance{tol, tol}, model, 0.0,
+        GetParam().pair, Tolerance{tol, tol}, model, model.duration, SampleTimes{},
         [&](int, const SchemeSample& s) {
           if (s.t == model.duration) y_150 = s.y;
         },
-        [](int, const SchemeSample&) {}, [](double) {});
+        [](int, const SchemeSample&) {}, [](Event, double) {});
     const double err = y_150 - exact_at(exact(), model.duration).y;
     EXPECT_LT(std::fabs(err), 0.1 * (tol + tol * model.h0)) << "tolerance " << tol;
     errors.push_back(std::fabs(err));

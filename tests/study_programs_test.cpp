@@ -69,9 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "--bounce: leapfrog runs with mirror only (its velocity is half a step "
                        "behind its height)"},
         BadCommandLine{"MissingDt", "--scheme rk4 --bounce events",
-                       "--scheme, --bounce and --dt go together: --dt is missing"},
-        BadCommandLine{"OnlyUntil", "--until 10",
-                       "--scheme, --bounce and --dt go together: --scheme is missing"},
+                       "--scheme rk4 goes with --bounce and --dt: --dt is missing"},
+        BadCommandLine{
+            "OnlyUntil", "--until 10",
+            "--scheme is missing: one of leapfrog, euler, kdk_implicit, rk4, dopri5, dop853"},
         BadCommandLine{"MissingValue", "--scheme rk4 --bounce events --dt", "--dt needs a value"},
         BadCommandLine{"NotANumber", "--scheme rk4 --bounce events --dt 0.1s",
                        "--dt: '0.1s' is not a decimal number"},
@@ -102,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"DtAboveUntil", "--scheme rk4 --bounce events --dt 2 --until 1",
                        "--dt: 2 is not a time step above 0 and at most the duration (1 s)"},
         BadCommandLine{"TooManySteps", "--scheme euler --bounce mirror --dt 1e-6",
-                       "--dt: 1e-6 s makes too many steps; at most 10000000"},
+                       "--dt: 1e-6 s makes more than 10000000 steps in the duration (150 s): at "
+                       "least 1.5e-05 s"},
         BadCommandLine{"UntilBeyondItsBound",
                        "--scheme rk4 --bounce events --dt 0.1 --until 100001",
                        "--until: 100001 is not a duration above 0 and at most 100000 s"},
@@ -116,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "--scheme euler --bounce mirror --dt 1 --until 100000 --h0 1 "
                        "--rho-ball 10",
                        "--until: 100000 s holds more than 100000 ground contacts of the exact "
-                       "drop"},
+                       "drop of this ball: a shorter --until or a heavier ball"},
         BadCommandLine{"HeightNegative", "--scheme rk4 --bounce events --dt 0.1 --h0 -5",
                        "--h0: -5 is not a start height above 0 and at most 1000000 m"},
         BadCommandLine{"GravityUpward", "--scheme rk4 --bounce events --dt 0.1 --g=9.81",
@@ -173,10 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "interpolant)"},
         BadCommandLine{"EveryZero",
                        "--scheme dopri5 --bounce dense --rtol 1e-6 --atol 1e-6 --every 0",
-                       "--every: 0 is not a time step above 0 and at most the duration (150 s)"},
+                       "--every: 0 is not a row spacing above 0 and at most the duration (150 s)"},
         BadCommandLine{"EveryTooOften",
                        "--scheme dopri5 --bounce dense --rtol 1e-6 --atol 1e-6 --every 1e-6",
-                       "--every: 1e-6 s makes too many steps; at most 10000000"},
+                       "--every: 1e-6 s makes more than 10000000 rows in the duration (150 s): at "
+                       "least 1.5e-05 s"},
         BadCommandLine{"Argument", "study",
                        "unknown option 'study'; the options are --scheme, --bounce, --dt, "
                        "--rtol, --atol, --every, --until, --h0, --g, --r, --rho-ball, --rho-air, "
@@ -197,7 +200,11 @@ TEST(SchemesProgram, HelpExplainsEveryOptionAndColumn) {
   // Every scheme and treatment of the names table, and every input's range.
   for (const SchemeName& n : scheme_names) EXPECT_NE(o.out.find(n.name), std::string::npos);
   for (const TreatmentName& n : treatment_names) EXPECT_NE(o.out.find(n.name), std::string::npos);
+  // Every input the command line takes, by its option and with its range (a time of a row
+  // is the Python module's alone).
   for (const ParamRange& r : param_ranges) {
+    if (r.param == Param::t || r.param == Param::every) continue;
+    EXPECT_NE(o.out.find("--" + std::string(r.option)), std::string::npos) << r.name;
     EXPECT_NE(o.out.find(std::string(r.what + 2)), std::string::npos) << r.name;
   }
   EXPECT_EQ(run_shell(folder, "ls -A").out, "");
@@ -650,12 +657,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "0.000000000000000000000000000000000000000000000000000000000000000000001",
                    2, "",
                    "balldrop-schemes: --dt: 0.00000000000000000000000000000000000... s makes "
-                   "too many steps; at most 10000000\n"},
+                   "more than 10000000 steps in the duration (150 s): at least 1.5e-05 s\n"},
         // One step past the bound: 100 s in steps of 0.0000099999 s is 10000100 steps.
         NothingRun{"OneStepPastTheBound", SCHEMES_EXE,
                    "--scheme euler --bounce mirror --dt 0.0000099999 --until 100", 2, "",
-                   "balldrop-schemes: --dt: 0.0000099999 s makes too many steps; at most "
-                   "10000000\n"},
+                   "balldrop-schemes: --dt: 0.0000099999 s makes more than 10000000 steps in the "
+                   "duration (100 s): at least 1e-05 s\n"},
         // An "=" inside a value belongs to the value.
         NothingRun{"EqualsInAValue", SCHEMES_EXE,
                    "--scheme rk4 --bounce events --dt 0.1 --until=1=2", 2, "",

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <string>
 
 #include "sim/ball_model.h"
 
@@ -90,7 +91,7 @@ TEST(Check, RefusesTheStepBoundAndTheContactBoundAsSuch) {
   fine.dt = 1e-6;
   const Refusal steps = check_run(BallParams{}, fine);
   EXPECT_EQ(steps.param, Param::dt);
-  EXPECT_TRUE(steps.steps);
+  EXPECT_EQ(steps.limit, Limit::steps);
   // A light ball from 1 m bounces ever faster: more contacts in 1e5 s than a run holds.
   BallParams light;
   light.h0 = 1.0;
@@ -100,8 +101,71 @@ TEST(Check, RefusesTheStepBoundAndTheContactBoundAsSuch) {
   day.dt = 0.01;
   const Refusal contacts = check_run(light, day);
   EXPECT_EQ(contacts.param, Param::duration);
-  EXPECT_TRUE(contacts.contacts);
-  EXPECT_FALSE(contacts.steps);
+  EXPECT_EQ(contacts.limit, Limit::contacts);
+}
+
+// The refusal names the input that causes it, in the words every front-end shows, with
+// finite bounds only. The program's ball: m = 4/3 pi 0.25^3 2700 = 176.71 kg,
+// A = pi 0.25^2 = 0.19635 m^2, so the drag length 2 m / (rho_air c_w A) reaches 1e7 m at
+// rho_air = 2 * 176.71 / (0.47 * 0.19635 * 1e7) = 3.8298e-4 kg/m^3.
+struct Worded {
+  const char* name;
+  double BallParams::*param;
+  double value;
+  Param refused;
+  Limit limit;
+  Spelling spelling;
+  const char* words;  // the start of the text
+};
+
+void PrintTo(const Worded& c, std::ostream* os) { *os << c.name; }
+
+class Words : public ::testing::TestWithParam<Worded> {};
+
+TEST_P(Words, NameTheCauseWithFiniteBounds) {
+  const Worded& c = GetParam();
+  BallParams p;
+  p.*c.param = c.value;
+  const Refusal r = check_params(p);
+  EXPECT_EQ(r.param, c.refused);
+  EXPECT_EQ(r.limit, c.limit);
+  EXPECT_TRUE(std::isfinite(r.low) && std::isfinite(r.high));
+  EXPECT_TRUE(r.low_open ? r.low < r.high : r.low <= r.high);
+  const std::string text = refusal_text(r, c.spelling);
+  EXPECT_EQ(text.rfind(c.words, 0), 0u) << text;
+  EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+  EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, Words,
+    ::testing::Values(
+        // pi (1e-300)^2 underflows to 0: a radius, not a drag coefficient.
+        Worded{"TinyRadius", &BallParams::r, 1e-300, Param::r, Limit::area, Spelling::option,
+               "--r: 1e-300 m makes the cross-section pi r^2 0 m^2"},
+        Worded{"ThinAir", &BallParams::rho_air, 1e-300, Param::rho_air, Limit::drag_length,
+               Spelling::option, "--rho-air: 1e-300 is not a density of the air at least 0.000382"},
+        Worded{"ThinAirInPython", &BallParams::rho_air, 1e-300, Param::rho_air, Limit::drag_length,
+               Spelling::name, "rho_air: 1e-300 is not a density of the air"},
+        Worded{"SmoothBall", &BallParams::c_w, 1e-4, Param::c_w, Limit::drag_length,
+               Spelling::option, "--c-w: 1e-04 is not a drag coefficient at least 0.000146938"}),
+    [](const ::testing::TestParamInfo<Worded>& info) { return info.param.name; });
+
+TEST(Words, EchoAUsersTextOnOneLineAndCutAt40) {
+  EXPECT_EQ(shown_text("a\nb"), "a\\nb");
+  EXPECT_EQ(shown_text(std::string(100000, '7')), std::string(37, '7') + "...");
+  EXPECT_EQ(shown_text(std::string(40, 'x')), std::string(40, 'x'));
+  Refusal r = check_step(1e-9, 150.0);
+  EXPECT_EQ(refusal_text(r, Spelling::name),
+            "dt: 1e-09 s makes more than 10000000 steps in the duration (150 s): at least "
+            "1.5e-05 s");
+  r = check_every(0.0, 150.0);
+  EXPECT_EQ(refusal_text(r, Spelling::name),
+            "every: 0 is not a row spacing above 0 and at most the duration (150 s)");
+  r = check_every(1e-5, 150.0);
+  EXPECT_EQ(refusal_text(r, Spelling::option, "0.00001"),
+            "--every: 0.00001 s makes more than 10000000 rows in the duration (150 s): at least "
+            "1.5e-05 s");
 }
 
 TEST(Check, NamesEveryInputWithItsRange) {

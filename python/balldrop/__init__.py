@@ -31,43 +31,46 @@ __version__ = "@PROJECT_VERSION@"
 
 __all__ = [
     "Ball", "run", "run_scheme", "exact", "bounces", "rhs", "convergence_study",
-    "schemes_study", "run_adaptive", "SCHEMES", "ADAPTIVE", "TREATMENTS", "TRACE_COLUMNS", "__version__",
+    "schemes_study", "run_adaptive", "SCHEMES", "ADAPTIVE", "TREATMENTS", "TRACE_COLUMNS",
+    "RUN_COLUMNS", "BALL_PARAMS", "__version__",
 ]
 
 #: The schemes, as ``run_scheme`` and the studies name them, in the studies' order.
-SCHEMES: Tuple[str, ...] = tuple(name for name, _, _ in _core.scheme_names)
+SCHEMES: Tuple[str, ...] = tuple(name for name, _, _, _ in _core.scheme_names)
+#: The adaptive schemes, which ``run_adaptive`` runs.
+ADAPTIVE: Tuple[str, ...] = tuple(name for name, _, _, pair in _core.scheme_names if pair)
 #: The bounce treatments.
-ADAPTIVE: Tuple[str, ...] = ("dopri5", "dop853")
 TREATMENTS: Tuple[str, ...] = tuple(name for name, _ in _core.treatment_names)
 #: The trace's 13 columns, in its order.
 TRACE_COLUMNS: Tuple[str, ...] = tuple(_core.trace_columns)
+#: The columns of one run, in the order of ``balldrop-schemes --out``'s file.
+RUN_COLUMNS: Tuple[str, ...] = tuple(_core.run_columns)
+#: The ball's parameters, as ``Ball`` names them, in the engine's order.
+BALL_PARAMS: Tuple[str, ...] = tuple(p["name"] for p in _core.params if p["ball"])
+_DEFAULTS = {p["name"]: p["default"] for p in _core.params}
 
 
 def _number(name: str, value) -> float:
+    """value as a float; a bool, a string, None or a complex number is a TypeError. Its
+    range is the engine's to check."""
     if isinstance(value, bool) or not isinstance(value, numbers.Real):
         raise TypeError(f"{name} must be a real number, not {type(value).__name__}")
     return float(value)
 
 
-def _raise(refusal) -> None:
-    """Raises the ValueError of a refusal of the engine's check; nothing when None."""
-    if refusal is None:
-        return
-    name, what, unit, value, low, low_open, high, high_open, steps, contacts = refusal
-    unit = f" {unit}" if unit else ""
-    if steps:
-        raise ValueError(f"{name} = {value!r} makes more than {_core.grid_steps_max} steps: "
-                         f"at least {low!r}{unit}")
-    if contacts:
-        raise ValueError(f"{name} = {value!r}: the exact drop has more than "
-                         f"{_core.exact_contacts_max} ground contacts in it; a shorter duration")
-    lower = f"above {low!r}" if low_open else f"at least {low!r}"
-    upper = f"below {high!r}" if high_open else f"at most {high!r}"
-    why = ""
-    if name == "c_w" and not low_open:
-        why = (" (below it, this ball in this air has a drag length v_term^2/|g| above "
-               f"{_core.drag_length_max!r} m, where the exact trajectory loses its accuracy)")
-    raise ValueError(f"{name} = {value!r} is not {what} {lower} and {upper}{unit}{why}")
+def _optional(name: str, value):
+    return None if value is None else _number(name, value)
+
+
+def _times(name: str, value) -> np.ndarray:
+    """An array argument as float64, whatever its layout; it must hold real numbers."""
+    if value is None or isinstance(value, (str, bytes, bool, np.bool_)):
+        raise TypeError(f"{name} must be a real number or an array of them, not "
+                        f"{type(value).__name__}")
+    array = np.asarray(value)
+    if array.dtype.kind not in "iuf":
+        raise TypeError(f"{name} must hold real numbers, not {array.dtype}")
+    return array.astype(np.float64, copy=False)
 
 
 @dataclasses.dataclass(frozen=True)
@@ -82,20 +85,22 @@ class Ball:
     v_term (m/s) are read-only properties.
     """
 
-    h0: float = 10000.0
-    g: float = -9.81
-    r: float = 0.25
-    rho_ball: float = 2700.0
-    rho_air: float = 1.225
-    c_w: float = 0.47
+    h0: float = _DEFAULTS["h0"]
+    g: float = _DEFAULTS["g"]
+    r: float = _DEFAULTS["r"]
+    rho_ball: float = _DEFAULTS["rho_ball"]
+    rho_air: float = _DEFAULTS["rho_air"]
+    c_w: float = _DEFAULTS["c_w"]
 
     def __post_init__(self):
         for f in dataclasses.fields(self):
             object.__setattr__(self, f.name, _number(f.name, getattr(self, f.name)))
-        _raise(_core.check_params(self._params()))
+        refusal = _core.check_params(self._params())
+        if refusal is not None:
+            raise ValueError(refusal)
 
     def _params(self) -> Tuple[float, ...]:
-        return (self.h0, self.g, self.r, self.rho_ball, self.rho_air, self.c_w)
+        return tuple(getattr(self, name) for name in BALL_PARAMS)
 
     @property
     def m(self) -> float:
@@ -126,13 +131,6 @@ def _ball(ball) -> Ball:
     return ball
 
 
-def _checked(ball, dt, duration) -> Tuple[Ball, float, float]:
-    ball = _ball(ball)
-    dt, duration = _number("dt", dt), _number("duration", duration)
-    _raise(_core.check_run(ball._params(), dt, duration))
-    return ball, dt, duration
-
-
 def run(ball: Ball | None = None, dt: float = 0.005,
         duration: float = 150.0) -> Dict[str, np.ndarray]:
     """The program's run: its leapfrog drop, twin and closed forms, as the trace has them.
@@ -145,7 +143,7 @@ def run(ball: Ball | None = None, dt: float = 0.005,
     trace.csv: at the defaults these are the program's doubles, unrounded. The columns
     are views of one array of N rows.
     """
-    ball, dt, duration = _checked(ball, dt, duration)
+    ball, dt, duration = _ball(ball), _number("dt", dt), _number("duration", duration)
     values, bounced = _core.run(ball._params(), dt, duration)
     out = {name: values[:, i] for i, name in enumerate(TRACE_COLUMNS)}
     out["bounced"] = bounced
@@ -164,56 +162,43 @@ def run_scheme(scheme: str, bounce: str, dt: float, duration: float = 150.0,
     evaluations of the right-hand side to the last row, and "contacts", the times of the
     ground contacts (located, or the row that shows the mirror), s.
     """
-    if scheme not in SCHEMES:
-        raise ValueError(f"scheme = {scheme!r}: one of {', '.join(SCHEMES)}")
-    if bounce not in TREATMENTS:
-        raise ValueError(f"bounce = {bounce!r}: one of {', '.join(TREATMENTS)}")
-    if scheme in ADAPTIVE:
-        raise ValueError(f"scheme = {scheme!r} is adaptive: balldrop.run_adaptive runs it")
-    if scheme == "leapfrog" and bounce != "mirror":
-        raise ValueError("leapfrog runs with bounce = 'mirror' only (its velocity is half a "
-                         "step behind its height)")
-    ball, dt, duration = _checked(ball, dt, duration)
-    rows, evaluations, contacts = _core.run_scheme(scheme, bounce, ball._params(), dt, duration)
-    out = {name: rows[:, i] for i, name in
-           enumerate(("t", "y", "v", "y_exact", "v_exact", "residual"))}
-    out["evaluations"] = evaluations
-    out["contacts"] = contacts
+    return _run(scheme, bounce, ball, duration, dt=_number("dt", dt))
+
+
+def _run(scheme, bounce, ball, duration, dt=None, rtol=None, atol=None, every=None, times=None):
+    """One run through the engine's entry point, its refusals raised as the engine words
+    them: the dict of run_scheme and run_adaptive."""
+    if not isinstance(scheme, str):
+        raise TypeError(f"scheme must be a name, not {type(scheme).__name__}")
+    if bounce is not None and not isinstance(bounce, str):
+        raise TypeError(f"bounce must be a name, not {type(bounce).__name__}")
+    ball = _ball(ball)
+    rows, evaluations, accepted, rejected, contacts, apexes, ended = _core.run_one(
+        scheme, bounce, ball._params(), dt, rtol, atol, _number("duration", duration), every,
+        None if times is None else _times("times", times))
+    if ended:
+        raise RuntimeError(ended)
+    out = {name: rows[:, i] for i, name in enumerate(RUN_COLUMNS)}
+    out.update(evaluations=evaluations, accepted=accepted, rejected=rejected,
+               contacts=contacts, apexes=apexes)
     return out
 
 
 def run_adaptive(scheme: str, rtol: float, atol: float, duration: float = 150.0,
-                 ball: Ball | None = None, every: float | None = None) -> Dict[str, np.ndarray]:
+                 ball: Ball | None = None, every: float | None = None,
+                 times=None) -> Dict[str, np.ndarray]:
     """One run of an adaptive scheme, as ``balldrop-schemes --scheme dopri5 --rtol ...``.
 
     scheme is one of ADAPTIVE; its events are found on its steps' interpolants (the
     treatment "dense"). Returns the dict of run_scheme, its rows at the start, at each
     accepted step's end and at each event (the state after it), or with every at each
-    t = n*every, n = 0 .. floor(duration/every), read from the interpolants; and also
-    "accepted" and "rejected", the steps. Raises RuntimeError when the run gives up.
+    t = n*every, n = 0 .. floor(duration/every), or with times at those times (ascending,
+    in [0, duration]), read from the interpolants; and also "accepted" and "rejected", the
+    steps. Raises RuntimeError when the run gives up.
     """
-    if scheme not in ADAPTIVE:
-        raise ValueError(f"scheme = {scheme!r}: one of {', '.join(ADAPTIVE)}")
-    ball = _ball(ball)
-    rtol, atol = _number("rtol", rtol), _number("atol", atol)
-    duration = _number("duration", duration)
-    _raise(_core.check_run(ball._params(), duration, duration))
-    _raise(_core.check_tolerance(rtol, atol))
-    if every is None:
-        every = 0.0
-    else:
-        every = _number("every", every)
-        _raise(_core.check_run(ball._params(), every, duration))
-    rows, evaluations, accepted, rejected, contacts, failed = _core.run_adaptive(
-        scheme, ball._params(), rtol, atol, every, duration)
-    if failed:
-        raise RuntimeError(f"{scheme} gave up before {duration!r} s: its step fell below "
-                           "what t can resolve")
-    out = {name: rows[:, i] for i, name in
-           enumerate(("t", "y", "v", "y_exact", "v_exact", "residual"))}
-    out.update(evaluations=evaluations, accepted=accepted, rejected=rejected,
-               contacts=contacts)
-    return out
+    return _run(scheme, None, ball, duration, rtol=_number("rtol", rtol),
+                atol=_number("atol", atol), every=_optional("every", every),
+                times=times)
 
 
 def exact(t, ball: Ball | None = None, until: float | None = None) -> Tuple[np.ndarray, np.ndarray]:
@@ -224,13 +209,12 @@ def exact(t, ball: Ball | None = None, until: float | None = None) -> Tuple[np.n
     piece: ln cosh and tanh falling, ln cos and tan rising, every bounce in it.
     """
     ball = _ball(ball)
-    times = np.asarray(t, dtype=np.float64)
+    times = _times("t", t)
     if until is None:
-        until = float(times.max()) if times.size else 0.0
+        until = float(times.max()) if times.size and not np.isnan(times).any() else 0.0
     until = _number("until", until)
-    if times.size and (np.isnan(times).any() or times.min() < 0 or times.max() > until):
-        raise ValueError(f"t must lie in [0, until = {until!r}]")
-    _raise(_core.check_run(ball._params(), until, until) if until > 0 else None)
+    if until == 0.0 and not times.size:
+        return np.zeros(times.shape), np.zeros(times.shape)
     return _core.exact(ball._params(), until, times)
 
 
@@ -242,10 +226,8 @@ def bounces(ball: Ball | None = None, until: float = 150.0) -> Dict[str, np.ndar
     rise that follows it.
     """
     ball = _ball(ball)
-    until = _number("until", until)
-    _raise(_core.check_run(ball._params(), until, until))
-    b = _core.bounces(ball._params(), until)
-    return {name: b[:, i] for i, name in enumerate(("t_contact", "v_contact", "t_apex", "y_apex"))}
+    b = _core.bounces(ball._params(), _number("until", until))
+    return {name: b[:, i] for i, name in enumerate(_core.bounce_columns)}
 
 
 def rhs(v, ball: Ball | None = None) -> np.ndarray:
@@ -255,7 +237,7 @@ def rhs(v, ball: Ball | None = None) -> np.ndarray:
     dv/dt of the drop, dy/dt = v, evaluated as the engine's schemes evaluate it, for a
     scheme of your own.
     """
-    return _core.rhs(_ball(ball)._params(), np.asarray(v, dtype=np.float64))
+    return _core.rhs(_ball(ball)._params(), _times("v", v))
 
 
 def convergence_study() -> Dict[str, np.ndarray]:

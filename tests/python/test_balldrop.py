@@ -215,38 +215,68 @@ def dataclasses_error():
 
 
 @pytest.mark.parametrize("call, error, words", [
-    (lambda: balldrop.Ball(h0=-1.0), ValueError, ["h0 = -1.0", "above 0.0", "at most 1000000.0 m"]),
-    (lambda: balldrop.Ball(g=9.81), ValueError, ["g = 9.81", "below 0.0 m/s^2"]),
-    (lambda: balldrop.Ball(r=float("nan")), ValueError, ["r = nan"]),
-    (lambda: balldrop.Ball(rho_air=float("inf")), ValueError, ["rho_air = inf"]),
-    (lambda: balldrop.Ball(c_w=1e-6), ValueError, ["c_w = 1e-06", "at least 0.000146", "drag length"]),
+    (lambda: balldrop.Ball(h0=-1.0), ValueError, ["h0: -1 is not a start height above 0 and at most 1000000 m"]),
+    (lambda: balldrop.Ball(g=9.81), ValueError, ["g: 9.81", "below 0 m/s^2"]),
+    (lambda: balldrop.Ball(r=float("nan")), ValueError, ["r: nan"]),
+    (lambda: balldrop.Ball(rho_air=float("inf")), ValueError, ["rho_air: inf"]),
+    (lambda: balldrop.Ball(c_w=1e-6), ValueError, ["c_w: 1e-06", "at least 0.000146", "drag length"]),
+    # A radius so small that pi r^2 underflows is refused as a radius, and air so thin
+    # that no drag coefficient mends the drag length as air.
+    (lambda: balldrop.Ball(r=1e-300), ValueError, ["r: 1e-300 m makes the cross-section"]),
+    (lambda: balldrop.Ball(rho_air=1e-300), ValueError, ["rho_air: 1e-300 is not a density of the air at least 0.000382"]),
     (lambda: balldrop.Ball(h0="10"), TypeError, ["h0 must be a real number, not str"]),
     (lambda: balldrop.Ball(g=True), TypeError, ["g must be a real number, not bool"]),
-    (lambda: balldrop.run(dt=0.0), ValueError, ["dt = 0.0", "a time step"]),
-    (lambda: balldrop.run(dt=1e-6), ValueError, ["dt = 1e-06 makes more than 10000000 steps"]),
-    (lambda: balldrop.run(duration=2e5), ValueError, ["duration = 200000.0"]),
+    (lambda: balldrop.run(dt=0.0), ValueError, ["dt: 0 is not a time step"]),
+    (lambda: balldrop.run(dt=1e-6), ValueError, ["dt: 1e-06 s makes more than 10000000 steps"]),
+    (lambda: balldrop.run(duration=2e5), ValueError, ["duration: 200000"]),
     (lambda: balldrop.run(ball="ball"), TypeError, ["ball must be a balldrop.Ball"]),
-    (lambda: balldrop.run_scheme("verlet", "mirror", 0.1), ValueError, ["scheme = 'verlet'"]),
-    (lambda: balldrop.run_scheme("rk4", "bounce", 0.1), ValueError, ["bounce = 'bounce'"]),
+    (lambda: balldrop.run_scheme("verlet", "mirror", 0.1), ValueError, ["scheme: unknown scheme 'verlet'"]),
+    (lambda: balldrop.run_scheme("rk4", "bounce", 0.1), ValueError, ["bounce: unknown treatment 'bounce'"]),
     (lambda: balldrop.run_scheme("leapfrog", "events", 0.1), ValueError, ["mirror"]),
-    (lambda: balldrop.run_scheme("dopri5", "dense", 0.1), ValueError, ["run_adaptive"]),
-    (lambda: balldrop.run_adaptive("rk4", 1e-6, 1e-6), ValueError, ["one of dopri5"]),
-    (lambda: balldrop.run_adaptive("dopri5", 0.0, 1e-6), ValueError, ["rtol"]),
-    (lambda: balldrop.run_adaptive("dop853", 1e-6, float("nan")), ValueError, ["atol"]),
+    (lambda: balldrop.run_scheme("dopri5", "dense", 0.1), ValueError, ["dt: dopri5 is adaptive: it takes rtol and atol"]),
+    (lambda: balldrop.run_adaptive("rk4", 1e-6, 1e-6), ValueError, ["scheme rk4 goes with bounce and dt"]),
+    (lambda: balldrop.run_adaptive("dopri5", 0.0, 1e-6), ValueError, ["rtol: 0"]),
+    (lambda: balldrop.run_adaptive("dop853", 1e-6, float("nan")), ValueError, ["atol: nan"]),
     (lambda: balldrop.run_adaptive("dop853", 1e-6, "1e-6"), TypeError, ["atol"]),
+    (lambda: balldrop.run_adaptive("dop853", 1e-6, 1e-6, every=0), ValueError, ["every: 0 is not a row spacing"]),
+    (lambda: balldrop.run_adaptive("dop853", 1e-6, 1e-6, every=1e-6), ValueError, ["every: 1e-06 s makes more than 10000000 rows"]),
     (lambda: balldrop.run_scheme("rk4", "events", "0.1"), TypeError, ["dt must be a real number"]),
-    (lambda: balldrop.exact([-1.0, 2.0]), ValueError, ["t must lie in"]),
+    (lambda: balldrop.exact([-1.0, 2.0]), ValueError, ["t: -1 is before 0"]),
+    (lambda: balldrop.exact([1.0, 2.0], until=1.5), ValueError, ["t: 2 is after the duration (1.5 s)"]),
+    (lambda: balldrop.exact(1.0, until=float("nan")), ValueError, ["duration: nan"]),
+    (lambda: balldrop.exact(True), TypeError, ["t must be"]),
+    (lambda: balldrop.exact("150"), TypeError, ["t must be"]),
+    (lambda: balldrop.exact([1.0 + 2j]), TypeError, ["t must hold real numbers"]),
+    (lambda: balldrop.rhs(None), TypeError, ["v must be"]),
     (lambda: balldrop.bounces(balldrop.Ball(h0=1.0, rho_ball=10.0), 1e5), ValueError,
      ["more than 100000 ground contacts"]),
-], ids=["height", "gravity", "nan", "inf", "little_drag", "height_text", "gravity_bool",
-        "dt_zero", "too_many_steps", "long_duration", "ball_text", "scheme", "treatment",
-        "leapfrog_events", "adaptive_for_run_scheme", "fixed_for_run_adaptive", "rtol_zero",
-        "atol_nan", "atol_text", "dt_text", "negative_time", "too_many_contacts"])
+], ids=["height", "gravity", "nan", "inf", "little_drag", "tiny_radius", "thin_air",
+        "height_text", "gravity_bool", "dt_zero", "too_many_steps", "long_duration",
+        "ball_text", "scheme", "treatment", "leapfrog_events", "adaptive_for_run_scheme",
+        "fixed_for_run_adaptive", "rtol_zero", "atol_nan", "atol_text", "every_zero",
+        "too_many_rows", "dt_text", "negative_time", "time_past_until", "until_nan",
+        "time_bool", "time_text", "time_complex", "velocity_none", "too_many_contacts"])
 def test_bad_input_raises_and_says_what(call, error, words):
     with pytest.raises(error) as e:
         call()
     for w in words:
         assert w in str(e.value)
+
+
+def test_the_command_line_and_python_refuse_in_the_same_words(tmp_path):
+    # The engine words a refusal once: the command line spells the parameter as its
+    # option, Python as its name, and the rest is the same.
+    schemes = os.environ.get("BALLDROP_SCHEMES_EXE")
+    if not schemes:
+        pytest.skip("BALLDROP_SCHEMES_EXE is not set")
+    for option, name, value in (("--rho-air", "rho_air", "1e-300"), ("--r", "r", "1e-300"),
+                                ("--c-w", "c_w", "1e-05")):
+        cli = subprocess.run([schemes, "--scheme", "rk4", "--bounce", "events", "--dt", "0.1",
+                              option, value], capture_output=True, text=True, cwd=tmp_path)
+        with pytest.raises(ValueError) as e:
+            balldrop.Ball(**{name: float(value)})
+        assert cli.returncode == 2
+        assert cli.stderr == "balldrop-schemes: " + str(e.value).replace(name, option, 1) + "\n"
 
 
 def heun(ball, dt, steps):

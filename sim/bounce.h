@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// What happens at the ground, the one home of it for every scheme, bounce treatment and
+// the exact trajectory: the tests that a step holds a contact or an apex, and the
+// velocity with which the ball leaves the ground.
+#pragma once
+
+namespace balldrop {
+
+// The events of a run at the ground and in the air: a contact, and an apex, where the
+// velocity turns from up to down.
+enum class Event { none, contact, apex };
+
+// Whether a height has reached the ground: at it or below. A height of exactly 0 counts
+// as touching, for the mirror and for the end of a step that holds a contact.
+inline bool reached_ground(double y) { return y <= 0.0; }
+
+// Whether a state is in flight: above the ground, or on it and leaving it (a contact
+// located earlier in the same step).
+inline bool in_flight(double y, double v) { return y > 0.0 || (y == 0.0 && v > 0.0); }
+
+// Whether a step from (y0, v0) to a height y1 holds a contact.
+inline bool contact_between(double y0, double v0, double y1) {
+  return in_flight(y0, v0) && reached_ground(y1);
+}
+
+// Whether a step from velocity v0 to v1 holds an apex: the velocity from up to not up
+// (the drop from rest is none). There the drag law k v|v| is not smooth.
+inline bool apex_between(double v0, double v1) { return v0 > 0.0 && v1 <= 0.0; }
+
+// The velocity with which the ball leaves the ground, from its velocity on arriving: the
+// elastic bounce reverses it. The mirror and every located contact form it here.
+inline double velocity_after_contact(double v) { return -v; }
+
+}  // namespace balldrop

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+// One run of the drop as every front-end asks for it: its checks and their words.
+#include "sim/one_run.h"
+
+#include "sim/number_text.h"
+
+namespace balldrop {
+
+namespace {
+
+// "leapfrog, euler, kdk_implicit, rk4" and the like, from a names table.
+template <typename Table>
+std::string names_of(const Table& table) {
+  std::string s;
+  for (const auto& entry : table) s += (s.empty() ? "" : ", ") + std::string(entry.name);
+  return s;
+}
+
+}  // namespace
+
+std::string check_choice(const char* scheme_text, const char* bounce_text, const GivenInputs& given,
+                         Spelling spelling, RunSpec& spec) {
+  auto spelled = [spelling](Param p) { return param_spelled(p, spelling); };
+  const std::string scheme_option = spelling == Spelling::option ? "--scheme" : "scheme";
+  const std::string bounce_option = spelling == Spelling::option ? "--bounce" : "bounce";
+  if (!scheme_text) return scheme_option + " is missing: one of " + names_of(scheme_names);
+  if (!scheme_named(scheme_text, spec.scheme)) {
+    return scheme_option + ": unknown scheme '" + shown_text(scheme_text) + "'; one of " +
+           names_of(scheme_names);
+  }
+  const std::string name = scheme_name(spec.scheme);
+  const bool adaptive = adaptive_scheme(spec.scheme);
+  // A scheme with one treatment needs none named.
+  if (!bounce_text) {
+    if (!adaptive) {
+      return scheme_option + " " + name + " goes with " + bounce_option + " and " +
+             spelled(Param::dt) + ": " + bounce_option + " is missing";
+    }
+    spec.treatment = BounceTreatment::dense;
+  } else if (!treatment_named(bounce_text, spec.treatment)) {
+    return bounce_option + ": unknown treatment '" + shown_text(bounce_text) + "'; one of " +
+           names_of(treatment_names);
+  }
+  if (!runs_with(spec.scheme, spec.treatment)) {
+    return bounce_option + ": " + name +
+           (adaptive ? " runs with dense only (it finds its events on its interpolant)"
+                     : " runs with mirror only (its velocity is half a step behind its height)");
+  }
+  if (adaptive) {
+    if (given[Param::dt]) {
+      return spelled(Param::dt) + ": " + name + " is adaptive: it takes " + spelled(Param::rtol) +
+             " and " + spelled(Param::atol) + " instead";
+    }
+    for (const Param p : {Param::rtol, Param::atol}) {
+      if (!given[p]) {
+        return scheme_option + " " + name + " goes with " + spelled(Param::rtol) + " and " +
+               spelled(Param::atol) + ": " + spelled(p) + " is missing";
+      }
+    }
+    return "";
+  }
+  for (const Param p : {Param::rtol, Param::atol, Param::every}) {
+    if (given[p]) {
+      return spelled(p) + ": " + name + " steps a fixed " + spelled(Param::dt) + "; " + spelled(p) +
+             " is for the adaptive schemes";
+    }
+  }
+  if (!given[Param::dt]) {
+    return scheme_option + " " + name + " goes with " + bounce_option + " and " +
+           spelled(Param::dt) + ": " + spelled(Param::dt) + " is missing";
+  }
+  return "";
+}
+
+bool run_is_adaptive(const RunSpec& spec, Pair& pair) { return pair_of(spec.scheme, pair); }
+
+Refusal check_run_spec(const RunSpec& spec) {
+  Refusal refusal = check_params(spec.ball);
+  if (refusal.param == Param::none) refusal = check_duration(spec.ball, spec.duration);
+  if (refusal.param != Param::none) return refusal;
+  if (!adaptive_scheme(spec.scheme)) return check_step(spec.dt, spec.duration);
+  refusal = check_tolerance(spec.tol.rtol, spec.tol.atol);
+  if (refusal.param == Param::none && spec.rows == RowsAt::every) {
+    refusal = check_every(spec.every, spec.duration);
+  }
+  if (refusal.param == Param::none && spec.rows == RowsAt::times) {
+    refusal = check_times(spec.times, spec.time_count, spec.duration);
+  }
+  return refusal;
+}
+
+long planned_rows(const RunSpec& spec) {
+  if (!adaptive_scheme(spec.scheme)) {
+    return static_cast<long>(grid_steps(spec.duration, spec.dt)) + 1;
+  }
+  switch (spec.rows) {
+    case RowsAt::every:
+      return static_cast<long>(grid_steps(spec.duration, spec.every)) + 1;
+    case RowsAt::times:
+      return spec.time_count;
+    case RowsAt::steps:
+      break;
+  }
+  return -1;
+}
+
+std::string run_end_text(const RunSpec& spec, const RunOutcome& outcome) {
+  if (outcome.end == RunEnd::whole) return "";
+  return std::string(scheme_name(spec.scheme)) + " gave up before its end at " +
+         number_text(spec.duration) + " s: its step fell below what t can resolve, or it took " +
+         number_text(static_cast<double>(adaptive_steps_max)) + " steps (" +
+         number_text(static_cast<double>(outcome.totals.accepted)) + " accepted, " +
+         number_text(static_cast<double>(outcome.totals.rejected)) + " rejected)";
+}
+
+}  // namespace balldrop

@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+// One run of the drop as every front-end asks for it (the command line's one-run mode,
+// the Python module, the browser page): the run described once, its inputs checked and
+// its refusals worded once, its columns described once, and the one entry point that
+// picks the driver, evaluates the exact trajectory at each row and reports the events and
+// how the run ended. A front-end converts its arguments into a RunSpec and the rows into
+// its own output, and assembles nothing else.
+#pragma once
+
+#include <cmath>
+#include <string>
+
+#include "sim/adaptive.h"
+#include "sim/ball_model.h"
+#include "sim/bounce.h"
+#include "sim/exact_trajectory.h"
+#include "sim/scheme_run.h"
+#include "sim/schemes.h"
+#include "sim/validation.h"
+
+namespace balldrop {
+
+// Which rows a run gives.
+enum class RowsAt {
+  steps,  // a fixed-step scheme's every step; a pair's start, accepted steps and events
+  every,  // a pair's rows at n*every, n = 0 .. floor(duration/every), from its interpolants
+  times,  // a pair's rows at the given times, from its interpolants
+};
+
+// A run: the ball, the scheme with its treatment, the step or the tolerances, the duration
+// and the rows. What does not go with the scheme is not read.
+struct RunSpec {
+  Scheme scheme = Scheme::leapfrog;
+  BounceTreatment treatment = BounceTreatment::mirror;
+  BallParams ball;
+  double dt = TimeGrid{}.dt;              // a fixed-step scheme's step, s
+  Tolerance tol{no_default, no_default};  // a pair's
+  double duration = TimeGrid{}.duration;  // s
+  RowsAt rows = RowsAt::steps;
+  double every = 0.0;             // RowsAt::every: the rows' spacing, s
+  const double* times = nullptr;  // RowsAt::times: ascending, in [0, duration]
+  long time_count = 0;
+};
+
+// One row, with every column of the one-run file.
+struct RunRow {
+  double t;         // time of the row and of its height, s
+  double y;         // the scheme's height at t, m
+  double v;         // the scheme's velocity at t_v, m/s
+  double y_exact;   // the exact height at t, m
+  double v_exact;   // the exact velocity at t_v, m/s
+  double residual;  // the energy budget at t, (E + drag work - E_0) / E_0
+};
+
+// A column of a run: its name (in the file's header and Python's dict), unit, the time at
+// which its value lives, a line on what it is, and its field.
+struct RunColumn {
+  const char* name;
+  const char* unit;  // "" for a pure number
+  const char* at;    // "t", or "t_v": t, but t - dt/2 for leapfrog
+  const char* what;
+  double RunRow::*field;
+};
+inline constexpr RunColumn run_columns[] = {
+    {"t", "s", "t", "time of the row: n*dt (adaptive: its own, or n*S)", &RunRow::t},
+    {"y", "m", "t", "the scheme's height at t", &RunRow::y},
+    {"v", "m/s", "t_v", "the scheme's velocity, at t (at t - dt/2 for leapfrog)", &RunRow::v},
+    {"y_exact", "m", "t", "the exact height at t", &RunRow::y_exact},
+    {"v_exact", "m/s", "t_v", "the exact velocity at the velocity's own time", &RunRow::v_exact},
+    {"residual", "", "t",
+     "the energy budget at t, (E + drag work - E_0) / E_0, measured at whole steps",
+     &RunRow::residual},
+};
+inline constexpr int run_column_count =
+    static_cast<int>(sizeof run_columns / sizeof run_columns[0]);
+static_assert(run_column_count * sizeof(double) == sizeof(RunRow), "every field has its column");
+
+// How a run ended.
+enum class RunEnd {
+  whole,    // it reached its duration
+  gave_up,  // an adaptive run whose step fell below what t can resolve, or took too many
+};
+
+// What a run adds up.
+struct RunOutcome {
+  RunTotals totals;  // evaluations, accepted and rejected steps, the first contact
+  long rows;         // rows given
+  long contacts;     // contacts located (or mirrored)
+  long apexes;       // apexes located
+  RunEnd end;
+};
+
+// The inputs a front-end was given, by Param (indexed by its value): which of the run's
+// numbers it names, so that the words can say which go with the scheme.
+struct GivenInputs {
+  bool param[param_count] = {};
+  bool& operator[](Param p) { return param[static_cast<int>(p)]; }
+  bool operator[](Param p) const { return param[static_cast<int>(p)]; }
+};
+
+// The scheme and treatment by name into spec, and whether the inputs given go with them:
+// a fixed-step scheme takes dt, a pair rtol and atol (and every), leapfrog runs with
+// mirror only, a pair with dense only (and dense when no treatment is named: bounce may be
+// null for a pair). Returns the refusal's words, spelled for the front-end, or "" when
+// they go together. scheme_text may be null (missing).
+std::string check_choice(const char* scheme_text, const char* bounce_text, const GivenInputs& given,
+                         Spelling spelling, RunSpec& spec);
+
+// The run's numbers: the ball, the duration, then the step or the tolerances and the rows.
+Refusal check_run_spec(const RunSpec& spec);
+
+// Whether a pair or a fixed-step scheme runs: the adaptive pair, if it is one.
+bool run_is_adaptive(const RunSpec& spec, Pair& pair);
+
+// The rows the run gives, where that is known before it runs (a fixed step, every, given
+// times: the most, for a run that gives up fewer); -1 for a pair's steps and events.
+long planned_rows(const RunSpec& spec);
+
+// The run of an accepted spec (check_choice and check_run_spec), its rows in order to
+// row(const RunRow&), its events to event(Event, t). The rows' exact columns come from
+// the exact trajectory over the duration, which it makes (it allocates the bounce list,
+// nothing per row).
+template <typename RowSink, typename EventSink>
+RunOutcome run_drop(const RunSpec& spec, RowSink&& row, EventSink&& event) {
+  const TimeGrid grid{spec.dt, spec.duration};
+  const BallModel model = derive_model(spec.ball, grid);
+  const ExactDrop drop(model, spec.duration);
+  const ExactTrajectory& exact = drop.trajectory();
+  RunOutcome out{RunTotals{0, std::nan("")}, 0, 0, 0, RunEnd::whole};
+  auto put = [&](const SchemeSample& s) {
+    row(RunRow{s.t, s.y, s.v, exact_at(exact, s.t).y, exact_at(exact, s.t_v).v, s.residual});
+    ++out.rows;
+  };
+  auto count_event = [&](Event e, double t) {
+    if (e == Event::contact) ++out.contacts;
+    if (e == Event::apex) ++out.apexes;
+    event(e, t);
+  };
+  Pair pair;
+  if (run_is_adaptive(spec, pair)) {
+    SampleTimes samples;
+    if (spec.rows == RowsAt::every) samples.every = spec.every;
+    if (spec.rows == RowsAt::times) {
+      samples.times = spec.times;
+      samples.count = spec.time_count;
+    }
+    const bool sampled = spec.rows != RowsAt::steps;
+    out.totals = run_adaptive(
+        pair, spec.tol, model, spec.duration, samples,
+        [&](int, const SchemeSample& s) {
+          if (!sampled) put(s);
+        },
+        [&](int, const SchemeSample& s) { put(s); }, count_event);
+  } else {
+    out.totals = run_scheme(
+        spec.scheme, spec.treatment, model, grid_step_count(grid),
+        [&](int, const SchemeSample& s) { put(s); }, count_event);
+  }
+  if (out.totals.failed) out.end = RunEnd::gave_up;
+  return out;
+}
+
+// The words of a run that did not end whole, spelled for the front-end; "" for one that
+// did.
+std::string run_end_text(const RunSpec& spec, const RunOutcome& outcome);
+
+}  // namespace balldrop
