@@ -7,10 +7,15 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <signal.h>
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -37,6 +42,83 @@ long name_max_in(const fs::path& folder) {
   const long most = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
   return most > 7 ? most : 255;
 }
+#endif
+
+// The signals that end a run from outside (a ^C, a kill, a closed terminal): each
+// removes the temporary being written before the program ends by it. The handler sees
+// the temporary's name in a buffer filled before it is armed, and calls only unlink,
+// signal and raise.
+#ifndef _WIN32
+const int interrupting[] = {SIGINT, SIGTERM, SIGHUP};
+char pending_name[PATH_MAX];
+volatile std::sig_atomic_t pending = 0;
+
+void remove_pending_and_end(int sig) {
+  if (pending) ::unlink(pending_name);
+  pending = 0;
+  // Ends by the signal itself, as the shell expects (status 128 + sig): it is delivered
+  // when the handler returns, with the default disposition.
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+// Sets the handler for each signal not ignored (a run under nohup keeps SIGHUP ignored).
+void catch_interrupts() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  struct sigaction on;
+  std::memset(&on, 0, sizeof on);
+  on.sa_handler = remove_pending_and_end;
+  sigemptyset(&on.sa_mask);
+  for (int s : interrupting) sigaddset(&on.sa_mask, s);
+  for (int s : interrupting) {
+    struct sigaction old;
+    if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
+      ::sigaction(s, &on, nullptr);
+    }
+  }
+}
+
+// The interrupting signals held back while a temporary is made and its name armed, so
+// that none ends the program between the two.
+class InterruptsHeld {
+ public:
+  InterruptsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int s : interrupting) sigaddset(&held, s);
+    ::sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~InterruptsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// Arms the handler with name; false when the name does not fit its buffer.
+bool arm(const std::string& name) {
+  if (name.size() >= sizeof pending_name) return false;
+  std::memcpy(pending_name, name.c_str(), name.size() + 1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  pending = 1;
+  catch_interrupts();
+  return true;
+}
+
+void disarm() { pending = 0; }
+#else
+// Windows runs a ^C's handler on another thread, and cannot remove a file still open:
+// its signals keep their default, and nothing is held or armed.
+class InterruptsHeld {
+ public:
+  InterruptsHeld() {}
+  ~InterruptsHeld() {}
+};
+bool arm(const std::string&) { return true; }
+void disarm() {}
 #endif
 
 // Makes a new empty file beside target, named by its stem and ".XXXXXX", created
@@ -107,7 +189,13 @@ StudyFile::StudyFile(const std::string& name) {
   const bool replaced =
       status.type() == fs::file_type::regular || status.type() == fs::file_type::not_found;
   if (error == 0 && replaced) {
+    const InterruptsHeld held;
     temp_ = new_temporary(target, error);
+    if (!temp_.empty() && !arm(temp_)) {
+      fs::remove(temp_, ec);
+      temp_.clear();
+      error = ENAMETOOLONG;
+    }
   }
   if (error != 0) {
     open_error_ = error;
@@ -133,6 +221,8 @@ void StudyFile::drop_temporary() {
   if (temp_.empty()) return;
   std::error_code ec;
   fs::remove(temp_, ec);
+  // Only once it is gone: a signal before still removes it.
+  disarm();
   temp_.clear();
 }
 
@@ -160,6 +250,7 @@ int StudyFile::finish() {
     drop_temporary();
     return ec.value() != 0 ? ec.value() : EIO;
   }
+  disarm();
   temp_.clear();
   return 0;
 }

@@ -7,8 +7,10 @@
 // not write, no free inode) or the user may not write it, the file is refused with the
 // cause. Anything else (a device such as /dev/full or /dev/null, a pipe) is written in
 // place. A symbolic link is written through, to the file it names, made if it is not
-// there yet, and the replaced file keeps its permissions. balldrop's own trace.csv is not
-// written this way.
+// there yet, and the replaced file keeps its permissions. On SIGINT, SIGTERM or SIGHUP
+// while a temporary exists (outside Windows) the temporary is removed and the program
+// ends by that signal; a signal ignored when the file was opened (nohup) stays ignored.
+// One StudyFile at a time. balldrop's own trace.csv is not written this way.
 #pragma once
 
 #include <cstddef>

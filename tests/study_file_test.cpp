@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 // How the study programs replace their files (app/study_file.h), end to end: the old file
-// is kept whole when the new one cannot be made or is cut short, no temporary is left
-// behind, and a link stays a link.
+// is kept whole when the new one cannot be made or is cut short, by a failure or by a
+// signal, no temporary is left behind, and a link stays a link.
 #include "app/study_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -245,6 +249,76 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"Loop", "ln -s b.csv a.csv && ln -s a.csv b.csv", "a.csv", nullptr,
                  "Too many levels of symbolic links"}),
     [](const ::testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+
+// --- A signal during the write: the temporary goes, the program ends by that signal. ---
+
+struct SignalCase {
+  const char* name;
+  int sig;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class Interrupted : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(Interrupted, RemovesTheTemporaryAndEndsByTheSignal) {
+  const int sig = GetParam().sig;
+  const TempFolder folder;
+  // The good file, then a run of 10^7 rows over it (about a gigabyte, were it finished).
+  ASSERT_EQ(run_shell(folder, quoted(SCHEMES_EXE) + trajectory_run + "big.csv >/dev/null").status,
+            0);
+  const std::string good = read_file(folder.work() + "/big.csv");
+  const std::string err = folder.base() + "/stderr";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Started as a shell starts a command in the foreground: every signal's default
+    // disposition (a background job of a script would ignore SIGINT), none blocked.
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int null = open("/dev/null", O_WRONLY);
+    const int errfd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (chdir(folder.work().c_str()) != 0 || null < 0 || errfd < 0) _exit(127);
+    dup2(null, 1);
+    dup2(errfd, 2);
+    execl(SCHEMES_EXE, SCHEMES_EXE, "--scheme", "euler", "--bounce", "mirror", "--dt", "1e-5",
+          "--until", "100", "--out", "big.csv", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Until the temporary exists and has grown past the first few buffers.
+  std::string temporary;
+  int status = 0;
+  bool ended = false;
+  std::error_code ec;
+  while (temporary.empty() || fs::file_size(temporary, ec) < 1000000 || ec) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      ended = true;
+      break;
+    }
+    temporary.clear();
+    for (const std::string& n : entries(folder.work())) {
+      if (n.size() == 14 && n.compare(0, 8, "big.csv.") == 0) temporary = folder.work() + "/" + n;
+    }
+    usleep(2000);
+  }
+  ASSERT_FALSE(ended) << "the run ended before the signal: " << read_file(err);
+  ASSERT_EQ(kill(pid, sig), 0);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), sig);
+  EXPECT_EQ(entries(folder.work()), Names{"big.csv"});
+  EXPECT_TRUE(read_file(folder.work() + "/big.csv") == good) << "the old file changed";
+  EXPECT_EQ(read_file(err), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
+                         ::testing::Values(SignalCase{"Int", SIGINT}, SignalCase{"Term", SIGTERM},
+                                           SignalCase{"Hup", SIGHUP}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace balldrop
