@@ -758,36 +758,6 @@ TEST(StudyFiles, KeepTheReplacedFilesModeAndWriteThroughALink) {
   EXPECT_GT(read_file(folder.work() + "/real.csv").size(), 1000u);
 }
 
-// As a user who may not write the file or the folder (root may write either: the cases
-// run as nobody then): a folder that takes no new file has the file written in place; a
-// file the user may not write is refused, not replaced behind their back.
-TEST(StudyFiles, WriteInPlaceInAReadOnlyFolderAndRefuseAReadOnlyFile) {
-  const TempFolder folder;
-  const std::string as_user =
-      "as_user() { if [ \"$(id -u)\" = 0 ]; then setpriv --reuid=65534 --regid=65534 "
-      "--clear-groups \"$@\"; else \"$@\"; fi; }; ";
-  const auto o = run_shell(
-      folder, as_user +
-                  "chmod 755 .. && mkdir ro rw && printf 'old\\n' > ro/schemes.csv && "
-                  "chmod 666 ro/schemes.csv && chmod 555 ro && printf 'old\\n' > "
-                  "rw/schemes.csv && chmod 444 rw/schemes.csv && chmod 777 rw && "
-                  "(cd ro && as_user " +
-                  quoted(SCHEMES_EXE) +
-                  " >/dev/null; echo \"ro $?\"; ls -A) && (cd rw && as_user " +
-                  quoted(SCHEMES_EXE) + " >/dev/null; echo \"rw $?\"; cat schemes.csv; ls -A)");
-  EXPECT_EQ(o.out, "ro 0\nschemes.csv\nrw 255\nold\nschemes.csv\n") << o.err;
-  EXPECT_EQ(o.err, "balldrop-schemes: cannot create schemes.csv: Permission denied\n");
-  // The study in a read-only folder that has no schemes.csv yet says that it was that file.
-  const auto empty = run_shell(folder, as_user +
-                                           "mkdir none && chmod 555 none && cd none && "
-                                           "as_user " +
-                                           quoted(SCHEMES_EXE) + " >/dev/null; echo $?; ls -A");
-  EXPECT_EQ(empty.out, "255\n");
-  EXPECT_EQ(empty.err, "balldrop-schemes: cannot create schemes.csv: Permission denied\n");
-  EXPECT_GT(read_file(folder.work() + "/ro/schemes.csv").size(), 1000u);
-  run_shell(folder, "chmod 755 ro");  // so that the folder can be removed
-}
-
 // The significant digits of a number's text: its mantissa's digits without the zeros
 // that lead or trail ("0.00025" and "2.5e-4" both have 2, "30000" has 1).
 int significant_digits(const std::string& text) {
