@@ -45,6 +45,14 @@ if(BALLDROP_PYTHON_BUILT)
   # Built for Debian's Python 3.11: a bare python3 would accept 3.12, which cannot import
   # a module built for 3.11.
   set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3 (>= 3.11~), python3 (<< 3.12), python3-numpy")
+  # Its maintainer scripts byte-compile the module at install (py3compile) and remove the
+  # compiled files before removal (py3clean), as Debian's Python packages do: else the
+  # cache that root's first import writes would stay after a purge, an importable empty
+  # balldrop. Both tools come with python3, which it depends on; the scripts get 0755.
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA
+      ${CMAKE_CURRENT_LIST_DIR}/debian/python3-balldrop/postinst
+      ${CMAKE_CURRENT_LIST_DIR}/debian/python3-balldrop/prerm)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   string(CONCAT CPACK_DEBIAN_PYTHON_DESCRIPTION
     "balldrop's engine as a Python module, with NumPy arrays\n"
     "import balldrop gives the drop of balldrop from 10 000 m with quadratic air\n"
