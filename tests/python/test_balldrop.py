@@ -299,3 +299,103 @@ def test_a_scheme_written_in_python_shows_its_order():
     orders = [math.log2(abs(errors[i] / errors[i + 1])) for i in range(2)]
     assert all(abs(p - 2.0) < 0.05 for p in orders), orders
     assert abs(errors[-1]) > 1e-9  # far above the exact trajectory's rounding
+
+
+def _views():
+    """Arrays laid out every way NumPy lays them out, each with its contiguous copy."""
+    t = np.linspace(0.0, 150.0, 41)
+    block = np.asfortranarray(np.linspace(0.0, 150.0, 24).reshape(4, 6))
+    adaptive = balldrop.run_scheme("rk4", "events", 0.1)
+    return {
+        "step": t[::3],
+        "reversal": t[::-1],
+        "column_of_a_result": balldrop.run()["t"][::997],
+        "another_run_s_times": adaptive["t"],
+        "apexes": balldrop.bounces()["t_apex"],
+        "fortran_block": block,
+        "transposed": block.T,
+        "integers": np.arange(0, 150, 7),
+    }
+
+
+@pytest.mark.parametrize("name", list(_views()))
+def test_every_layout_of_an_array_is_read_as_numpy_lays_it_out(name):
+    # Each kind of view gives bit for bit what its contiguous copy gives, in its shape.
+    view = _views()[name]
+    copy = np.ascontiguousarray(view, dtype=np.float64)
+    for f in (lambda a: balldrop.exact(a, until=150.0)[0], lambda a: balldrop.exact(a, until=150.0)[1],
+              lambda a: balldrop.rhs(-a)):
+        got, want = f(view), f(copy)
+        assert got.shape == view.shape
+        assert np.array_equal(got, want)
+
+
+def test_the_exact_trajectory_at_a_run_s_own_times_is_its_exact_column():
+    # The run's y_exact is the exact height at its t, so the two reads must agree to the
+    # bit, with the times handed over as the view the result holds them in.
+    run = balldrop.run_scheme("rk4", "events", 0.1)
+    assert np.array_equal(balldrop.exact(run["t"])[0], run["y_exact"])
+    # At each apex the exact velocity is 0 and the height is the apex's (an independent
+    # reading of the same closed form: the bounce list).
+    b = balldrop.bounces()
+    y, v = balldrop.exact(b["t_apex"])
+    assert np.allclose(y, b["y_apex"], rtol=0, atol=1e-9)
+    assert np.all(np.abs(v) < 1e-9)
+    # The drag deceleration at the trace's own velocities: g - k v|v| element by element.
+    ball = balldrop.Ball()
+    v_y = balldrop.run()["v_y"]
+    assert np.array_equal(balldrop.rhs(v_y), np.array([ball.g - ball.k * x * abs(x) for x in v_y]))
+
+
+def test_every_public_function_gives_the_same_bits_from_eight_threads_at_once():
+    # No call writes what another reads: each result from 8 threads at once, many times,
+    # with different balls, is bit for bit the result of the same call made alone.
+    import concurrent.futures
+    balls = [balldrop.Ball(), balldrop.Ball(g=-3.71, rho_air=0.02), balldrop.Ball(h0=10.0),
+             balldrop.Ball(r=0.02, rho_ball=84.0, h0=100.0)]
+    calls = []
+    for i, ball in enumerate(balls):
+        calls += [
+            lambda ball=ball: balldrop.run(ball, dt=0.05, duration=30.0),
+            lambda ball=ball: balldrop.run_scheme("rk4", "events", 0.05, 30.0, ball),
+            lambda ball=ball: balldrop.run_adaptive("dop853", 1e-8, 1e-8, 30.0, ball, every=0.5),
+            lambda ball=ball: balldrop.exact(np.linspace(0, 30, 50), ball, until=30.0),
+            lambda ball=ball: balldrop.bounces(ball, 30.0),
+            lambda ball=ball: balldrop.rhs(np.linspace(-50, 50, 11), ball),
+        ]
+    calls += [balldrop.schemes_study, balldrop.convergence_study]
+
+    def bits(result):
+        if isinstance(result, dict):
+            return {k: bits(v) for k, v in result.items()}
+        if isinstance(result, tuple):
+            return tuple(bits(v) for v in result)
+        if isinstance(result, np.ndarray):
+            return (result.dtype.str, result.shape, result.tobytes())
+        return result
+
+    alone = [bits(c()) for c in calls]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+        for _ in range(3):
+            together = list(pool.map(lambda c: bits(c()), calls * 2))
+            assert together == alone * 2
+
+
+def test_the_module_names_no_column_and_no_scheme_of_its_own():
+    # The column lists and the set of schemes come from the engine's tables: no string
+    # in the module's code (its docstrings aside) is a column's or a pair's name.
+    import ast
+    import inspect
+    names = set(balldrop.RUN_COLUMNS) | set(balldrop.schemes_study()) | \
+        set(balldrop.convergence_study()) | set(balldrop.bounces()) | set(balldrop.ADAPTIVE)
+    tree = ast.parse(inspect.getsource(balldrop))
+    docstrings = {id(n.body[0].value) for n in ast.walk(tree)
+                  if isinstance(n, (ast.Module, ast.FunctionDef, ast.ClassDef)) and n.body
+                  and isinstance(n.body[0], ast.Expr) and isinstance(n.body[0].value, ast.Constant)}
+    strings = {n.value for n in ast.walk(tree)
+               if isinstance(n, ast.Constant) and isinstance(n.value, str) and id(n) not in docstrings}
+    # The names of the functions' own arguments (dt, t, v) are the module's to spell.
+    arguments = {p for f in balldrop.__all__ if callable(getattr(balldrop, f))
+                 for p in inspect.signature(getattr(balldrop, f)).parameters}
+    assert not (strings & names) - arguments, (strings & names) - arguments
+    assert balldrop.ADAPTIVE == ("dopri5", "dop853")
