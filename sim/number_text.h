@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Numbers as text for files and messages, with the C library's printf and strtod alone:
 // a standard library without floating-point std::to_chars (Emscripten's) writes the same
-// text as one with it.
+// text as one with it. The text is right where printf writes correctly rounded digits and
+// strtod reads to the nearest double, as glibc and musl (Emscripten's C library) do.
+// mingw-w64's strtod reads some texts next to a power of two as the power itself, so
+// that on Windows a few powers of two and the doubles below them get other digits there:
+// use std::to_chars where it exists.
 #pragma once
 
 #include <cstddef>
