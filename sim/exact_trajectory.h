@@ -48,7 +48,10 @@ struct ExactTrajectory {
 };
 
 // The most ground contacts of the exact drop in a run: a bounce list of 3.2 MB. A light
-// ball bounces ever faster and lower, about (|g| T / v_term)^2 times in T.
+// ball bounces ever faster and lower: each flight with drag turns the contact speed u
+// into w with 1/w^2 = 1/u^2 + 1/v_term^2, so from a first contact near v_term the n-th
+// is at about v_term / sqrt(n) and N flights take about 4 v_term sqrt(N) / |g|: about
+// (|g| T / (4 v_term) + 1)^2 contacts in the time T after the first.
 inline constexpr int exact_contacts_max = 100000;
 
 // The contacts of the drop of the model in [0, until], counted up to

@@ -12,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 
 # The whole run against its 390000 numbers formatted by std::to_chars alone, and against
 # the same run written with operator<<. With g++ 12 and libstdc++ on x86-64 the ratios
-# are 1.052 and 0.204; each limit is that and 10 % more, so that a newer compiler or
+# are 1.051 and 0.204; each limit is that and 10 % more, so that a newer compiler or
 # standard library, which counts a little differently, does not fail a sound build.
 max_run_per_to_chars=1.16
 max_run_per_stream=0.23
