@@ -10,6 +10,7 @@
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -79,6 +80,18 @@ std::tuple<py::array_t<double>, py::array_t<bool>> run(const Params& p, double d
       for (int c = 0; c < trace_columns; ++c) row[c] = values_of_step[c];
       b[ts] = s.bounced;
     });
+  }
+  // A run whose state stops being finite is no run: said in the engine's words.
+  for (int ts = 0; ts < steps; ++ts) {
+    const double* row = v + static_cast<std::size_t>(ts) * trace_columns;
+    if (std::isfinite(row[column::y]) && std::isfinite(row[column::v_y])) continue;
+    RunSpec spec;
+    spec.dt = dt;
+    RunOutcome outcome{};
+    outcome.end = RunEnd::unstable;
+    outcome.t_unstable = row[column::t];
+    outcome.kvdt = model.k * model.v_term * dt;
+    throw std::runtime_error(run_end_text(spec, outcome, Spelling::name));
   }
   return {values, bounced};
 }
@@ -151,7 +164,7 @@ py::tuple run_one(const std::string& scheme, const py::object& bounce, const Par
   }
   return py::make_tuple(rows, outcome.totals.evaluations, outcome.totals.accepted,
                         outcome.totals.rejected, py::array(py::cast(contacts)),
-                        py::array(py::cast(apexes)), run_end_text(spec, outcome));
+                        py::array(py::cast(apexes)), run_end_text(spec, outcome, Spelling::name));
 }
 
 // Height and velocity of the exact drop at each time, over [0, until].

@@ -104,8 +104,38 @@ long planned_rows(const RunSpec& spec) {
   return -1;
 }
 
-std::string run_end_text(const RunSpec& spec, const RunOutcome& outcome) {
+double drag_stability_limit(Scheme scheme) {
+  switch (scheme) {
+    case Scheme::leapfrog:
+    case Scheme::euler:
+      return 1.0;
+    case Scheme::rk4:
+      return 2.785 / 2.0;
+    case Scheme::kdk_implicit:
+    case Scheme::dopri5:
+    case Scheme::dop853:
+      break;
+  }
+  return 0.0;
+}
+
+std::string run_end_text(const RunSpec& spec, const RunOutcome& outcome, Spelling spelling) {
   if (outcome.end == RunEnd::whole) return "";
+  if (outcome.end == RunEnd::unstable) {
+    const double limit = drag_stability_limit(spec.scheme);
+    std::string s = std::string(scheme_name(spec.scheme)) +
+                    " stopped at t = " + number_text(outcome.t_unstable) +
+                    " s, where its state was no longer finite. "
+                    "At terminal speed the drag's k |v| dt is " +
+                    shortest_text(outcome.kvdt);
+    if (limit > 0.0) {
+      s += ", against the scheme's stability limit of about " + number_text(limit) +
+           ": a smaller " + param_spelled(Param::dt, spelling) + ", or a heavier ball";
+    } else {
+      s += ": a smaller " + param_spelled(Param::dt, spelling);
+    }
+    return s;
+  }
   return std::string(scheme_name(spec.scheme)) + " gave up before its end at " +
          number_text(spec.duration) + " s: its step fell below what t can resolve, or it took " +
          number_text(static_cast<double>(adaptive_steps_max)) + " steps (" +

@@ -77,9 +77,17 @@ static_assert(run_column_count * sizeof(double) == sizeof(RunRow), "every field 
 
 // How a run ended.
 enum class RunEnd {
-  whole,    // it reached its duration
-  gave_up,  // an adaptive run whose step fell below what t can resolve, or took too many
+  whole,     // it reached its duration
+  gave_up,   // an adaptive run whose step fell below what t can resolve, or took too many
+  unstable,  // a fixed-step run whose state stopped being finite: the rows before it given
 };
+
+// The limit of k |v| dt below which a fixed-step scheme is stable on the drag: the
+// linearised drag dv/dt = -2 k |v| v has the eigenvalue -2 k |v|, and an explicit scheme
+// stays bounded where -2 k |v| dt lies in its stability interval: [-2, 0] for explicit
+// Euler (and leapfrog's drag kick, an Euler step of the drag), [-2.785, 0] for RK4.
+// kick-drift-kick with the drag linearly implicit is stable for every dt: 0 (no limit).
+double drag_stability_limit(Scheme scheme);
 
 // What a run adds up.
 struct RunOutcome {
@@ -88,6 +96,8 @@ struct RunOutcome {
   long contacts;     // contacts located (or mirrored)
   long apexes;       // apexes located
   RunEnd end;
+  double t_unstable;  // unstable: the time of the first row that was not finite, s
+  double kvdt;        // unstable: k v_term dt, the drag's stiffness at terminal speed
 };
 
 // The inputs a front-end was given, by Param (indexed by its value): which of the run's
@@ -126,8 +136,16 @@ RunOutcome run_drop(const RunSpec& spec, RowSink&& row, EventSink&& event) {
   const BallModel model = derive_model(spec.ball, grid);
   const ExactDrop drop(model, spec.duration);
   const ExactTrajectory& exact = drop.trajectory();
-  RunOutcome out{RunTotals{0, std::nan("")}, 0, 0, 0, RunEnd::whole};
+  RunOutcome out{RunTotals{0, std::nan("")}, 0, 0, 0, RunEnd::whole, 0.0, 0.0};
   auto put = [&](const SchemeSample& s) {
+    // A state that is no longer finite ends the rows: those before it are the run's.
+    if (out.end == RunEnd::unstable) return;
+    if (!(std::isfinite(s.y) && std::isfinite(s.v))) {
+      out.end = RunEnd::unstable;
+      out.t_unstable = s.t;
+      out.kvdt = model.k * model.v_term * spec.dt;
+      return;
+    }
     row(RunRow{s.t, s.y, s.v, exact_at(exact, s.t).y, exact_at(exact, s.t_v).v, s.residual});
     ++out.rows;
   };
@@ -162,6 +180,7 @@ RunOutcome run_drop(const RunSpec& spec, RowSink&& row, EventSink&& event) {
 
 // The words of a run that did not end whole, spelled for the front-end; "" for one that
 // did.
-std::string run_end_text(const RunSpec& spec, const RunOutcome& outcome);
+std::string run_end_text(const RunSpec& spec, const RunOutcome& outcome,
+                         Spelling spelling = Spelling::option);
 
 }  // namespace balldrop

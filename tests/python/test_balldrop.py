@@ -399,3 +399,27 @@ def test_the_module_names_no_column_and_no_scheme_of_its_own():
                  for p in inspect.signature(getattr(balldrop, f)).parameters}
     assert not (strings & names) - arguments, (strings & names) - arguments
     assert balldrop.ADAPTIVE == ("dopri5", "dop853")
+
+
+@pytest.mark.parametrize("scheme, bounce", [("rk4", "mirror"), ("euler", "contact")])
+def test_a_run_that_turns_non_finite_stops_and_says_so(scheme, bounce, tmp_path):
+    # A ball of 1e-3 kg/m^3: k v_term dt = sqrt(k |g|) dt = 9.2 at dt = 0.1 s (k = 863.6
+    # 1/m), far above explicit Euler's stability limit of 1 and RK4's of 1.39 for the
+    # linearised drag; the state overflows within a few steps. The command line keeps the
+    # finite rows and ends with status 1; Python raises the same words.
+    schemes = os.environ.get("BALLDROP_SCHEMES_EXE")
+    if not schemes:
+        pytest.skip("BALLDROP_SCHEMES_EXE is not set")
+    cli = subprocess.run([schemes, "--scheme", scheme, "--bounce", bounce, "--dt", "0.1",
+                          "--rho-ball", "1e-3", "--out", "run.csv"],
+                         capture_output=True, text=True, cwd=tmp_path)
+    assert cli.returncode == 1
+    assert "stopped at t = " in cli.stderr and "9.2044" in cli.stderr
+    rows = np.loadtxt(tmp_path / "run.csv", delimiter=",", skiprows=1, ndmin=2)
+    assert 0 < len(rows) < 1501
+    assert np.isfinite(rows[:, :2]).all()
+    with pytest.raises(RuntimeError) as e:
+        balldrop.run_scheme(scheme, bounce, 0.1, ball=balldrop.Ball(rho_ball=1e-3))
+    assert cli.stderr == "balldrop-schemes: " + str(e.value).replace("smaller dt", "smaller --dt") + "\n"
+    with pytest.raises(RuntimeError, match="leapfrog stopped at t = "):
+        balldrop.run(balldrop.Ball(rho_ball=1e-300))
