@@ -365,7 +365,17 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"StepsOutputRunsACommand", PLOT_STEPS_SCRIPT,
                 "SCHEMES --scheme dopri5 --bounce dense --rtol 1e-6 --atol 1e-6 --out s.csv "
                 ">/dev/null",
-                "s.csv '|touch ran'", "plot_steps: |touch ran is not a file name", "out.png"}),
+                "s.csv '|touch ran'", "plot_steps: |touch ran is not a file name", "out.png"},
+        // A last row short of a field ends in a newline: the header's field count finds it.
+        Refusal{"StepsLastRowShortAField", PLOT_STEPS_SCRIPT,
+                "SCHEMES --scheme dopri5 --bounce dense --rtol 1e-6 --atol 1e-6 --out s.csv "
+                ">/dev/null && sed '$ s/,[^,]*$//' s.csv > c.csv",
+                "c.csv out.png", "plot_steps: c.csv is cut short or damaged: its line", "out.png"},
+        Refusal{"TraceWithABlankLine", PLOT_SCRIPT,
+                "BALLDROP >/dev/null && sed '3s/^.*$//' trace.csv > c.csv", "c.csv out.png",
+                "plot_trace: c.csv is cut short or damaged: its line 3 has 0 fields, not the "
+                "header's 13",
+                "out.png"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 }  // namespace
