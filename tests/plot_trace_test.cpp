@@ -194,18 +194,19 @@ TEST(PlotTrace, RefusesATraceWhoseTimeDoesNotStepEvenly) {
   EXPECT_FALSE(std::filesystem::exists(folder.work() + "/out.png"));
 }
 
-TEST(PlotTrace, ReadsAFileWhoseNameHasAQuoteAndRunsNothingOfIt) {
-  // The checks read the file with head and tail: its name is quoted for the shell.
+TEST(PlotTrace, ReadsAndWritesFilesWhoseNamesHaveAQuoteAndRunsNothingOfThem) {
+  // The checks read the file with head and tail, and the picture is put in place by mv:
+  // both names are quoted for the shell.
   SKIP_WITHOUT_GNUPLOT();
   const TempFolder folder;
   ASSERT_EQ(run_shell(folder, std::string("'") + BALLDROP_EXE +
                                   "' >/dev/null && cp trace.csv \"it's; touch ran '.csv\"")
                 .status,
             0);
-  const auto plot = run_shell(
-      folder, std::string("gnuplot -c '") + PLOT_SCRIPT + "' \"it's; touch ran '.csv\" out.png");
+  const auto plot = run_shell(folder, std::string("gnuplot -c '") + PLOT_SCRIPT +
+                                          "' \"it's; touch ran '.csv\" \"it's; touch ran '.png\"");
   EXPECT_EQ(plot.status, 0) << plot.err;
-  EXPECT_TRUE(std::filesystem::exists(folder.work() + "/out.png"));
+  EXPECT_GE(png_size(read_file(folder.work() + "/it's; touch ran '.png")).width, 1200u);
   EXPECT_FALSE(std::filesystem::exists(folder.work() + "/ran"));
 }
 
@@ -249,10 +250,12 @@ TEST(PlotSteps, DrawsOneAdaptiveRunWithItsEvents) {
   EXPECT_GE(png_size(read_file(folder.work() + "/steps.png")).width, 800u);
 }
 
-// What a plot script refuses: inputs it cannot read and names gnuplot would run as shell
-// commands. Each case makes its files by shell text in the working folder, runs the
-// script with its arguments, and expects a failure that names the cause, no picture
-// (png) and no command run (no file "ran").
+// What a plot script refuses: inputs it cannot read or draw truthfully, names gnuplot
+// would run as shell commands, and pictures it cannot write. Each case makes its files by
+// shell text in the working folder, runs the script with its arguments (after shell text
+// `before`, a limit or another user), and expects a failure that names the cause, no
+// picture (png, when named), no command run (no file "ran"), and the working folder as
+// it was: no file written, changed or left behind.
 struct Refusal {
   const char* name;
   const char* script;
@@ -260,6 +263,7 @@ struct Refusal {
   const char* args;
   const char* message;
   const char* png;
+  const char* before = "";
 };
 
 void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
@@ -279,17 +283,27 @@ TEST_P(PlotScriptRefuses, FailsWithMessageAndWritesNoPng) {
     }
   }
   ASSERT_EQ(run_shell(folder, make).status, 0) << make;
-  const auto plot = run_shell(folder, std::string("gnuplot -c '") + c.script + "' " + c.args);
+  const std::string listing = "find . | sort && find . -type f -exec cksum {} + | sort";
+  const std::string made = run_shell(folder, listing).out;
+  const auto plot =
+      run_shell(folder, std::string(c.before) + "gnuplot -c '" + c.script + "' " + c.args);
   EXPECT_NE(plot.status, 0);
   EXPECT_NE(plot.err.find(c.message), std::string::npos) << plot.err;
-  EXPECT_FALSE(std::filesystem::exists(folder.work() + "/" + c.png));
+  if (*c.png) {
+    EXPECT_FALSE(std::filesystem::exists(folder.work() + "/" + c.png));
+  }
   EXPECT_FALSE(std::filesystem::exists(folder.work() + "/ran"));
+  EXPECT_EQ(run_shell(folder, listing).out, made);
 }
 
 // The three runs that plot_schemes.gp draws beside the study.
 #define SCHEMES_INPUTS                                                         \
   "SCHEMES >/dev/null && for b in mirror contact events; do SCHEMES --scheme " \
   "kdk_implicit --bounce $b --dt 0.005 --out kdk_$b.csv >/dev/null; done"
+// Root may write any folder: a read-only folder is tried as nobody then, from a folder
+// nobody may enter (the temporary one is its creator's alone).
+#define AS_USER \
+  "$([ \"$(id -u)\" = 0 ] && echo setpriv --reuid=65534 --regid=65534 --clear-groups) "
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlotScriptRefuses,
@@ -375,7 +389,33 @@ INSTANTIATE_TEST_SUITE_P(
                 "BALLDROP >/dev/null && sed '3s/^.*$//' trace.csv > c.csv", "c.csv out.png",
                 "plot_trace: c.csv is cut short or damaged: its line 3 has 0 fields, not the "
                 "header's 13",
-                "out.png"}),
+                "out.png"},
+        // A picture that cannot be written is named with the cause, by each script in its
+        // own words (gnuplot's own: "cannot open file; output not changed", or nothing at
+        // all for a picture cut short), and nothing is written: an older picture of the
+        // name stays as it was.
+        Refusal{"TraceOutputFolderMissing", PLOT_SCRIPT, "BALLDROP >/dev/null",
+                "trace.csv none/out.png",
+                "plot_trace: cannot write the picture none/out.png: No such file or directory; "
+                "nothing written",
+                "none/out.png"},
+        Refusal{"ConvergenceOutputIsAFolder", PLOT_CONVERGENCE_SCRIPT,
+                "CONVERGENCE >/dev/null && mkdir out.png", "convergence.csv out.png",
+                "plot_convergence: cannot write the picture out.png: it is a folder; nothing "
+                "written",
+                ""},
+        Refusal{"SchemesOutputFolderReadOnly", PLOT_SCHEMES_SCRIPT,
+                "chmod 755 .. && " SCHEMES_INPUTS " && mkdir ro && chmod 555 ro",
+                "schemes.csv kdk ro/s",
+                "plot_schemes: cannot write the picture ro/s_orders.png: Permission denied; "
+                "nothing written",
+                "ro/s_orders.png", AS_USER},
+        Refusal{"StepsOutputCutShort", PLOT_STEPS_SCRIPT,
+                "SCHEMES --scheme dop853 --bounce dense --rtol 1e-9 --atol 1e-9 --out s.csv "
+                ">/dev/null && printf 'old\\n' > out.png",
+                "s.csv out.png",
+                "plot_steps: cannot write the picture out.png: the picture came out cut short", "",
+                "trap '' XFSZ; ulimit -f 8; "}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -129,6 +129,20 @@ slope1(x) = E_max_y / 3 * (x / E_max_x)
 slope2(x) = K_max_y / 3 * (x / K_max_x)**2
 slope4(x) = F_max_y / 3 * (x / F_max_x)**4
 
+# The three pictures are drawn in temporary files and put in place only when all three
+# are whole (tools/plot_output.gp).
+load PLOT_DIR . "plot_output.gp"
+picture(i) = OUT . "_" . word("orders work errors", i) . ".png"
+array part[3]
+do for [i = 1:3] {
+  part[i] = output_open(picture(i))
+  if (part[i][1:1] eq "!") {
+    do for [j = 1:i - 1] { dropped = output_drop(part[j]) }
+    print cannot_write(picture(i), part[i][2:])
+    exit status 1
+  }
+}
+
 set terminal pngcairo size 1500, 700 font ",11" noenhanced
 set logscale xy
 set format x "%g"
@@ -140,7 +154,7 @@ set mytics 10
 set grid xtics ytics
 set xrange [2e-4 : 1]
 
-set output OUT . "_orders.png"
+set output part[1][2:]
 set multiplot layout 1, 2 title \
   "The schemes on the same drop: |y - y_exact| against the time step, from the doubles\n" . \
   "(the slopes are the orders: 1 for leapfrog and Euler, 2 for kick-drift-kick, 4 for RK4)"
@@ -167,7 +181,7 @@ unset multiplot
 unset lmargin
 unset rmargin
 
-set output OUT . "_work.png"
+set output part[2][2:]
 set terminal pngcairo size 1200, 700 font ",11" noenhanced
 set title "Work and precision at 150 s: |y - y_exact| against the evaluations spent, from the doubles\n" . \
           "(each evaluation of g - k v|v| or closed-form drag solve, root finding included; the adaptive\n" . \
@@ -185,7 +199,7 @@ plot for [i = 1:words(study_pairs)] STUDY \
        using (sel(i, column("evaluations"))):(pos(column("err_y_150"))) with linespoints \
        lw lwidth(i) lc rgb colour(i) dt dash(i) pt point(i) ps psize(i) title title_of(i)
 
-set output OUT . "_errors.png"
+set output part[3][2:]
 set terminal pngcairo size 1200, 600 font ",11" noenhanced
 set title sprintf("Kick-drift-kick at dt = %g s: |y - y_exact| over time, from the doubles " . \
                   "(dotted: the exact contacts; dashed: the apexes)", R_dt)
@@ -215,4 +229,20 @@ plot for [b = 1:3] run_file(b) every 4 using "t":(pos(column("y") - column("y_ex
        title word(treatments, b) . treatment_note(b)
 
 set output
+do for [i = 1:3] {
+  cause = output_whole(part[i])
+  if (strlen(cause) > 0) {
+    do for [j = 1:3] { dropped = output_drop(part[j]) }
+    print cannot_write(picture(i), cause)
+    exit status 1
+  }
+}
+do for [i = 1:3] {
+  cause = output_place(part[i], picture(i))
+  if (strlen(cause) > 0) {
+    do for [j = i + 1:3] { dropped = output_drop(part[j]) }
+    print cannot_write(picture(i), cause)
+    exit status 1
+  }
+}
 print sprintf("wrote %s_orders.png, %s_work.png and %s_errors.png", OUT, OUT, OUT)

@@ -51,8 +51,16 @@ stats RUN using (mark(column("t"), column("y"), column("v"))) nooutput
 t_prev = 0
 step(t) = (d = t - t_prev, t_prev = t, (d > 0) ? d : NaN)
 
+# The picture is drawn in a temporary file and put in OUT's place whole
+# (tools/plot_output.gp).
+load PLOT_DIR . "plot_output.gp"
+part = output_open(OUT)
+if (part[1:1] eq "!") {
+  print cannot_write(OUT, part[2:])
+  exit status 1
+}
 set terminal pngcairo size 1200, 600 font ",11" noenhanced
-set output OUT
+set output part[2:]
 set title sprintf("The step size over time of one adaptive run (%s), from the doubles\n" . \
                   "(dotted: its %d contacts; dashed: its %d apexes; each event cuts its step, and " . \
                   "the run starts afresh there:\nits first step by the starting rule, then growing " . \
@@ -78,3 +86,9 @@ plot RUN using (column("t")):(step(column("t"))) with fsteps lw 2 lc rgb "black"
        title "the step ending at t", \
      t_prev = 0, RUN using (column("t")):(step(column("t"))) with points pt 7 ps 0.8 \
        lc rgb "black" notitle
+set output
+cause = output_place(part, OUT)
+if (strlen(cause) > 0) {
+  print cannot_write(OUT, cause)
+  exit status 1
+}
