@@ -3,9 +3,12 @@
 // no trace to read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -219,6 +222,38 @@ TEST(PlotConvergence, DrawsTheStudy) {
   EXPECT_GE(png_size(read_file(folder.work() + "/convergence.png")).width, 800u);
 }
 
+// A run's file as numbers, by column.
+std::map<std::string, std::vector<double>> read_run(const TempFolder& folder,
+                                                    const std::string& file) {
+  return read_columns(read_file(folder.work() + "/" + file));
+}
+
+// printf's text of a number, as the scripts print it (gnuplot's sprintf is C's).
+std::string printed(const char* format, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+// The exact drop's contacts and apexes up to `until`: the events every run of it shows
+// where its velocity turns, whatever the scheme, as long as it is near the drop.
+struct Events {
+  int contacts = 0;
+  int apexes = 0;
+};
+
+Events exact_events(double until) {
+  balldrop::ExactBounce bounces[16];
+  const balldrop::ExactTrajectory drop =
+      balldrop::exact_trajectory(balldrop::make_ball_model(), until, bounces, 16);
+  Events e;
+  for (int i = 0; i < drop.bounces; ++i) {
+    e.contacts += drop.bounce[i].t_contact < until;
+    e.apexes += drop.bounce[i].t_apex < until;
+  }
+  return e;
+}
+
 TEST(PlotSchemes, DrawsTheStudyAndTheThreeRuns) {
   SKIP_WITHOUT_GNUPLOT();
   const TempFolder folder;
@@ -236,18 +271,30 @@ TEST(PlotSchemes, DrawsTheStudyAndTheThreeRuns) {
   }
 }
 
+// The steps of an adaptive run, at 1e-8 (a title once said 1e-9 for any run): the title
+// names the file, and its steps and events as counted here from its rows.
 TEST(PlotSteps, DrawsOneAdaptiveRunWithItsEvents) {
   SKIP_WITHOUT_GNUPLOT();
   const TempFolder folder;
   ASSERT_EQ(run_shell(folder, std::string("'") + SCHEMES_EXE +
-                                  "' --scheme dop853 --bounce dense --rtol 1e-9 --atol 1e-9 "
+                                  "' --scheme dop853 --bounce dense --rtol 1e-8 --atol 1e-8 "
                                   "--out steps.csv >/dev/null")
                 .status,
             0);
   const auto plot = run_shell(folder, std::string("gnuplot -c '") + PLOT_STEPS_SCRIPT + "'");
   ASSERT_EQ(plot.status, 0) << plot.err;
-  EXPECT_EQ(plot.err, "");
   EXPECT_GE(png_size(read_file(folder.work() + "/steps.png")).width, 800u);
+  const std::vector<double> t = read_run(folder, "steps.csv")["t"];
+  double shortest = INFINITY, longest = 0.0;
+  for (std::size_t n = 1; n < t.size(); ++n) {
+    shortest = std::min(shortest, t[n] - t[n - 1]);
+    longest = std::max(longest, t[n] - t[n - 1]);
+  }
+  const Events events = exact_events(150.0);
+  EXPECT_EQ(plot.err, "wrote steps.png: steps.csv: " + std::to_string(t.size() - 1) + " steps of " +
+                          printed("%.3g", shortest) + " s to " + printed("%.3g", longest) + " s, " +
+                          std::to_string(events.contacts) + " contacts and " +
+                          std::to_string(events.apexes) + " apexes\n");
 }
 
 // What a plot script refuses: inputs it cannot read or draw truthfully, names gnuplot
@@ -380,6 +427,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "SCHEMES --scheme dopri5 --bounce dense --rtol 1e-6 --atol 1e-6 --out s.csv "
                 ">/dev/null",
                 "s.csv '|touch ran'", "plot_steps: |touch ran is not a file name", "out.png"},
+        // Evenly spaced rows have no controller's steps: drawn, they were a flat line under
+        // a title of no events (its rows hold no event of its own) or a default tolerance.
+        Refusal{"StepsGivenAFixedStepRun", PLOT_STEPS_SCRIPT,
+                "SCHEMES --scheme rk4 --bounce events --dt 0.01 --out r.csv >/dev/null",
+                "r.csv out.png", "plot_steps: the rows of r.csv are evenly spaced, 0.01 s apart",
+                "out.png"},
+        Refusal{"StepsGivenRowsEvery", PLOT_STEPS_SCRIPT,
+                "SCHEMES --scheme dop853 --bounce dense --rtol 1e-8 --atol 1e-8 --every 0.5 "
+                "--out e.csv >/dev/null",
+                "e.csv out.png", "plot_steps: the rows of e.csv are evenly spaced, 0.5 s apart",
+                "out.png"},
         // A last row short of a field ends in a newline: the header's field count finds it.
         Refusal{"StepsLastRowShortAField", PLOT_STEPS_SCRIPT,
                 "SCHEMES --scheme dopri5 --bounce dense --rtol 1e-6 --atol 1e-6 --out s.csv "
