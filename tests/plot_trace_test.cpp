@@ -254,22 +254,66 @@ Events exact_events(double until) {
   return e;
 }
 
-TEST(PlotSchemes, DrawsTheStudyAndTheThreeRuns) {
+// The three runs of one fixed-step scheme beside the study; the errors' title names their
+// files and their dt, whatever the scheme (it once called every run kick-drift-kick).
+struct SchemesCase {
+  const char* name;
+  const char* scheme;
+  const char* prefix;
+  const char* dt;
+};
+
+void PrintTo(const SchemesCase& c, std::ostream* os) { *os << c.name; }
+
+class PlotSchemes : public ::testing::TestWithParam<SchemesCase> {};
+
+TEST_P(PlotSchemes, DrawsTheStudyAndTheThreeRunsNamedByTheirFilesAndStep) {
   SKIP_WITHOUT_GNUPLOT();
+  const SchemesCase& c = GetParam();
   const TempFolder folder;
   const std::string exe = std::string("'") + SCHEMES_EXE + "'";
   std::string make = exe + " >/dev/null";
   for (const char* b : {"mirror", "contact", "events"}) {
-    make += std::string(" && ") + exe + " --scheme kdk_implicit --bounce " + b +
-            " --dt 0.005 --out kdk_" + b + ".csv >/dev/null";
+    make += std::string(" && ") + exe + " --scheme " + c.scheme + " --bounce " + b + " --dt " +
+            c.dt + " --out " + c.prefix + "_" + b + ".csv >/dev/null";
   }
   ASSERT_EQ(run_shell(folder, make).status, 0);
-  const auto plot = run_shell(folder, std::string("gnuplot -c '") + PLOT_SCHEMES_SCRIPT + "'");
+  const auto plot = run_shell(
+      folder, std::string("gnuplot -c '") + PLOT_SCHEMES_SCRIPT + "' schemes.csv " + c.prefix);
   ASSERT_EQ(plot.status, 0) << plot.err;
   for (const char* png : {"/schemes_orders.png", "/schemes_work.png", "/schemes_errors.png"}) {
     EXPECT_GE(png_size(read_file(folder.work() + png)).width, 800u) << png;
   }
+  // How near the runs come, computed here from their files: before the exact first
+  // contact, and contact against events all along.
+  auto m = read_run(folder, std::string(c.prefix) + "_mirror.csv");
+  auto k = read_run(folder, std::string(c.prefix) + "_contact.csv");
+  auto e = read_run(folder, std::string(c.prefix) + "_events.csv");
+  balldrop::ExactBounce first[16];
+  const double t_contact =
+      balldrop::exact_trajectory(balldrop::make_ball_model(), 150.0, first, 16).bounce[0].t_contact;
+  double before = 0.0, apart = 0.0;
+  ASSERT_EQ(e["y"].size(), m["y"].size());
+  ASSERT_EQ(e["y"].size(), k["y"].size());
+  for (std::size_t n = 0; n < e["y"].size(); ++n) {
+    const double dm = std::fabs(m["y"][n] - e["y"][n]), dk = std::fabs(k["y"][n] - e["y"][n]);
+    if (e["t"][n] < t_contact) before = std::max({before, dm, dk});
+    apart = std::max(apart, dk);
+  }
+  ASSERT_EQ(before, 0.0) << "the treatments differ only from the first contact on";
+  const std::string p = c.prefix;
+  EXPECT_EQ(plot.err,
+            "wrote schemes_orders.png, schemes_work.png and schemes_errors.png: " + p +
+                "_mirror.csv, " + p + "_contact.csv and " + p + "_events.csv at dt = " + c.dt +
+                " s; mirror (until the first contact the three are one), " +
+                "contact (beneath events: within " + printed("%.2g", apart) + " m of it)\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PlotSchemes,
+    ::testing::Values(SchemesCase{"KickDriftKick", "kdk_implicit", "kdk", "0.005"},
+                      SchemesCase{"Rk4", "rk4", "rk4", "0.01"}),
+    [](const ::testing::TestParamInfo<SchemesCase>& info) { return std::string(info.param.name); });
 
 // The steps of an adaptive run, at 1e-8 (a title once said 1e-9 for any run): the title
 // names the file, and its steps and events as counted here from its rows.
@@ -438,6 +482,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "--out e.csv >/dev/null",
                 "e.csv out.png", "plot_steps: the rows of e.csv are evenly spaced, 0.5 s apart",
                 "out.png"},
+        // The errors' three runs share one time step, read off their t columns.
+        Refusal{"SchemesRunIsAdaptive", PLOT_SCHEMES_SCRIPT,
+                SCHEMES_INPUTS " && SCHEMES --scheme dopri5 --bounce dense --rtol 1e-6 --atol "
+                               "1e-6 --out kdk_events.csv >/dev/null",
+                "schemes.csv kdk out", "plot_schemes: the rows of kdk_events.csv are not evenly",
+                "out_orders.png"},
+        Refusal{"SchemesRunsAtTwoSteps", PLOT_SCHEMES_SCRIPT,
+                SCHEMES_INPUTS " && SCHEMES --scheme kdk_implicit --bounce events --dt 0.01 "
+                               "--out kdk_events.csv >/dev/null",
+                "schemes.csv kdk out",
+                "plot_schemes: kdk_events.csv steps by 0.01 s to 150 s, kdk_mirror.csv by "
+                "0.005 s to 150 s",
+                "out_orders.png"},
         // A last row short of a field ends in a newline: the header's field count finds it.
         Refusal{"StepsLastRowShortAField", PLOT_STEPS_SCRIPT,
                 "SCHEMES --scheme dopri5 --bounce dense --rtol 1e-6 --atol 1e-6 --out s.csv "
