@@ -28,6 +28,10 @@ using balldrop::test_shell::read_file;
 using balldrop::test_shell::run_shell;
 using balldrop::test_shell::TempFolder;
 
+// plot_run.gp and its siblings live beside plot_trace.gp.
+const std::string plot_run_script =
+    std::filesystem::path(PLOT_SCRIPT).replace_filename("plot_run.gp").string();
+
 bool have_gnuplot() { return std::system("command -v gnuplot >/dev/null 2>&1") == 0; }
 
 #define SKIP_WITHOUT_GNUPLOT()                                                 \
@@ -341,6 +345,83 @@ TEST(PlotSteps, DrawsOneAdaptiveRunWithItsEvents) {
                           std::to_string(events.apexes) + " apexes\n");
 }
 
+// One run of any scheme, drawn by plot_run.gp: its line names the file and the label
+// given, how its rows are spaced, its events and its largest error, each computed here
+// from the file (the rows of a fixed-step run or of --every: T/step + 1).
+struct RunCase {
+  const char* name;
+  const char* options;  // of balldrop-schemes, without --out
+  const char* label;    // "" for none
+  double until;
+  int even_rows;     // 0: an adaptive run's own steps, spaced unevenly
+  const char* step;  // the even rows' spacing, as given
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class PlotRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(PlotRun, DrawsTheHeightsAndTheErrorAndSaysWhatTheFileHolds) {
+  SKIP_WITHOUT_GNUPLOT();
+  const RunCase& c = GetParam();
+  const TempFolder folder;
+  ASSERT_EQ(run_shell(folder, std::string("'") + SCHEMES_EXE + "' " + c.options +
+                                  " --out run.csv >/dev/null")
+                .status,
+            0);
+  std::string command = "gnuplot -c '" + plot_run_script + "' run.csv run.png";
+  if (*c.label) command += std::string(" '") + c.label + "'";
+  const auto plot = run_shell(folder, command);
+  ASSERT_EQ(plot.status, 0) << plot.err;
+  const PngSize size = png_size(read_file(folder.work() + "/run.png"));
+  EXPECT_GE(size.width, 1200u);
+  EXPECT_GE(size.height, 1000u);
+
+  auto r = read_run(folder, "run.csv");
+  const std::vector<double>&t = r["t"], &y = r["y"], &y_exact = r["y_exact"];
+  std::string spacing;
+  if (c.even_rows > 0) {
+    ASSERT_EQ(t.size(), static_cast<std::size_t>(c.even_rows));
+    spacing = std::to_string(c.even_rows) + " rows every " + c.step + " s";
+  } else {
+    double shortest = INFINITY, longest = 0.0;
+    for (std::size_t n = 1; n < t.size(); ++n) {
+      shortest = std::min(shortest, t[n] - t[n - 1]);
+      longest = std::max(longest, t[n] - t[n - 1]);
+    }
+    spacing = std::to_string(t.size()) + " rows " + printed("%.3g", shortest) + " s to " +
+              printed("%.3g", longest) + " s apart";
+  }
+  double largest = -1.0, at = NAN;
+  for (std::size_t n = 0; n < t.size(); ++n) {
+    if (std::fabs(y[n] - y_exact[n]) > largest) {
+      largest = std::fabs(y[n] - y_exact[n]);
+      at = t[n];
+    }
+  }
+  const Events events = exact_events(c.until);
+  const std::string label = *c.label ? std::string(" (") + c.label + ")" : "";
+  EXPECT_EQ(plot.err, "wrote run.png: run.csv" + label + ": " + spacing + ", " +
+                          std::to_string(events.contacts) + " contacts and " +
+                          std::to_string(events.apexes) + " apexes, largest |y - y_exact| " +
+                          printed("%.3g", largest) + " m at t = " + printed("%g", at) + " s\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PlotRun,
+    ::testing::Values(
+        RunCase{"Rk4WithEvents", "--scheme rk4 --bounce events --dt 0.01",
+                "rk4 events, dt = 0.01 s", 150.0, 15001, "0.01"},
+        RunCase{"Rk4Mirrored", "--scheme rk4 --bounce mirror --dt 0.01", "", 150.0, 15001, "0.01"},
+        RunCase{"BeforeTheGround", "--scheme kdk_implicit --bounce contact --dt 0.1 --until 60", "",
+                60.0, 601, "0.1"},
+        RunCase{"AdaptiveSteps", "--scheme dop853 --bounce dense --rtol 1e-9 --atol 1e-9", "",
+                150.0, 0, ""},
+        RunCase{"AdaptiveEvery",
+                "--scheme dopri5 --bounce dense --rtol 1e-8 --atol 1e-8 --every 0.5", "", 150.0,
+                301, "0.5"}),
+    [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
 // What a plot script refuses: inputs it cannot read or draw truthfully, names gnuplot
 // would run as shell commands, and pictures it cannot write. Each case makes its files by
 // shell text in the working folder, runs the script with its arguments (after shell text
@@ -395,6 +476,8 @@ TEST_P(PlotScriptRefuses, FailsWithMessageAndWritesNoPng) {
 // nobody may enter (the temporary one is its creator's alone).
 #define AS_USER \
   "$([ \"$(id -u)\" = 0 ] && echo setpriv --reuid=65534 --regid=65534 --clear-groups) "
+// One fixed-step run of 150 s at 0.1 s: 1501 rows, the header line 1.
+#define ONE_RUN "SCHEMES --scheme rk4 --bounce events --dt 0.1 --out r.csv >/dev/null"
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlotScriptRefuses,
@@ -505,6 +588,30 @@ INSTANTIATE_TEST_SUITE_P(
                 "plot_trace: c.csv is cut short or damaged: its line 3 has 0 fields, not the "
                 "header's 13",
                 "out.png"},
+        // One run of balldrop-schemes, whole, and nothing else.
+        Refusal{"RunMissing", plot_run_script.c_str(), "true", "missing.csv out.png",
+                "plot_run: no rows could be read from missing.csv", "out.png"},
+        Refusal{"RunGivenATrace", plot_run_script.c_str(), "BALLDROP >/dev/null",
+                "trace.csv out.png", "plot_run: trace.csv is not a run of balldrop-schemes",
+                "out.png"},
+        Refusal{"RunGivenTheStudy", plot_run_script.c_str(), "SCHEMES >/dev/null",
+                "schemes.csv out.png", "plot_run: schemes.csv is not a run of balldrop-schemes",
+                "out.png"},
+        Refusal{"RunWithoutItsLastNewline", plot_run_script.c_str(),
+                ONE_RUN " && head -c -1 r.csv > c.csv", "c.csv out.png",
+                "plot_run: c.csv does not end in a newline", "out.png"},
+        Refusal{"RunLastRowShortAField", plot_run_script.c_str(),
+                ONE_RUN " && sed '$ s/,[^,]*$//' r.csv > c.csv", "c.csv out.png",
+                "plot_run: c.csv is cut short or damaged: its line 1502 has 5 fields, not the "
+                "header's 6",
+                "out.png"},
+        Refusal{"RunWithABlankLine", plot_run_script.c_str(),
+                ONE_RUN " && sed '3s/^.*$//' r.csv > c.csv", "c.csv out.png",
+                "plot_run: c.csv is cut short or damaged: its line 3 has 0 fields", "out.png"},
+        Refusal{"RunRunsACommand", plot_run_script.c_str(), "true", "'<touch ran' out.png",
+                "plot_run: <touch ran is not a file name", "out.png"},
+        Refusal{"RunOutputRunsACommand", plot_run_script.c_str(), ONE_RUN, "r.csv '|touch ran'",
+                "plot_run: |touch ran is not a file name", "run.png"},
         // A picture that cannot be written is named with the cause, by each script in its
         // own words (gnuplot's own: "cannot open file; output not changed", or nothing at
         // all for a picture cut short), and nothing is written: an older picture of the
@@ -530,7 +637,11 @@ INSTANTIATE_TEST_SUITE_P(
                 ">/dev/null && printf 'old\\n' > out.png",
                 "s.csv out.png",
                 "plot_steps: cannot write the picture out.png: the picture came out cut short", "",
-                "trap '' XFSZ; ulimit -f 8; "}),
+                "trap '' XFSZ; ulimit -f 8; "},
+        Refusal{"RunOutputOnAFullDisk", plot_run_script.c_str(), ONE_RUN, "r.csv /dev/full",
+                "plot_run: cannot write the picture /dev/full: No space left on device; nothing "
+                "written",
+                "run.png"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 }  // namespace
