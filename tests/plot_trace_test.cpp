@@ -3,9 +3,12 @@
 // no trace to read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -24,6 +27,10 @@ namespace {
 using balldrop::test_shell::read_file;
 using balldrop::test_shell::run_shell;
 using balldrop::test_shell::TempFolder;
+
+// plot_run.gp and its siblings live beside plot_trace.gp.
+const std::string plot_run_script =
+    std::filesystem::path(PLOT_SCRIPT).replace_filename("plot_run.gp").string();
 
 bool have_gnuplot() { return std::system("command -v gnuplot >/dev/null 2>&1") == 0; }
 
@@ -194,18 +201,19 @@ TEST(PlotTrace, RefusesATraceWhoseTimeDoesNotStepEvenly) {
   EXPECT_FALSE(std::filesystem::exists(folder.work() + "/out.png"));
 }
 
-TEST(PlotTrace, ReadsAFileWhoseNameHasAQuoteAndRunsNothingOfIt) {
-  // The checks read the file with head and tail: its name is quoted for the shell.
+TEST(PlotTrace, ReadsAndWritesFilesWhoseNamesHaveAQuoteAndRunsNothingOfThem) {
+  // The checks read the file with head and tail, and the picture is put in place by mv:
+  // both names are quoted for the shell.
   SKIP_WITHOUT_GNUPLOT();
   const TempFolder folder;
   ASSERT_EQ(run_shell(folder, std::string("'") + BALLDROP_EXE +
                                   "' >/dev/null && cp trace.csv \"it's; touch ran '.csv\"")
                 .status,
             0);
-  const auto plot = run_shell(
-      folder, std::string("gnuplot -c '") + PLOT_SCRIPT + "' \"it's; touch ran '.csv\" out.png");
+  const auto plot = run_shell(folder, std::string("gnuplot -c '") + PLOT_SCRIPT +
+                                          "' \"it's; touch ran '.csv\" \"it's; touch ran '.png\"");
   EXPECT_EQ(plot.status, 0) << plot.err;
-  EXPECT_TRUE(std::filesystem::exists(folder.work() + "/out.png"));
+  EXPECT_GE(png_size(read_file(folder.work() + "/it's; touch ran '.png")).width, 1200u);
   EXPECT_FALSE(std::filesystem::exists(folder.work() + "/ran"));
 }
 
@@ -218,41 +226,208 @@ TEST(PlotConvergence, DrawsTheStudy) {
   EXPECT_GE(png_size(read_file(folder.work() + "/convergence.png")).width, 800u);
 }
 
-TEST(PlotSchemes, DrawsTheStudyAndTheThreeRuns) {
+// A run's file as numbers, by column.
+std::map<std::string, std::vector<double>> read_run(const TempFolder& folder,
+                                                    const std::string& file) {
+  return read_columns(read_file(folder.work() + "/" + file));
+}
+
+// printf's text of a number, as the scripts print it (gnuplot's sprintf is C's).
+std::string printed(const char* format, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+// The exact drop's contacts and apexes up to `until`: the events every run of it shows
+// where its velocity turns, whatever the scheme, as long as it is near the drop.
+struct Events {
+  int contacts = 0;
+  int apexes = 0;
+};
+
+Events exact_events(double until) {
+  balldrop::ExactBounce bounces[16];
+  const balldrop::ExactTrajectory drop =
+      balldrop::exact_trajectory(balldrop::make_ball_model(), until, bounces, 16);
+  Events e;
+  for (int i = 0; i < drop.bounces; ++i) {
+    e.contacts += drop.bounce[i].t_contact < until;
+    e.apexes += drop.bounce[i].t_apex < until;
+  }
+  return e;
+}
+
+// The three runs of one fixed-step scheme beside the study; the errors' title names their
+// files and their dt, whatever the scheme (it once called every run kick-drift-kick).
+struct SchemesCase {
+  const char* name;
+  const char* scheme;
+  const char* prefix;
+  const char* dt;
+};
+
+void PrintTo(const SchemesCase& c, std::ostream* os) { *os << c.name; }
+
+class PlotSchemes : public ::testing::TestWithParam<SchemesCase> {};
+
+TEST_P(PlotSchemes, DrawsTheStudyAndTheThreeRunsNamedByTheirFilesAndStep) {
   SKIP_WITHOUT_GNUPLOT();
+  const SchemesCase& c = GetParam();
   const TempFolder folder;
   const std::string exe = std::string("'") + SCHEMES_EXE + "'";
   std::string make = exe + " >/dev/null";
   for (const char* b : {"mirror", "contact", "events"}) {
-    make += std::string(" && ") + exe + " --scheme kdk_implicit --bounce " + b +
-            " --dt 0.005 --out kdk_" + b + ".csv >/dev/null";
+    make += std::string(" && ") + exe + " --scheme " + c.scheme + " --bounce " + b + " --dt " +
+            c.dt + " --out " + c.prefix + "_" + b + ".csv >/dev/null";
   }
   ASSERT_EQ(run_shell(folder, make).status, 0);
-  const auto plot = run_shell(folder, std::string("gnuplot -c '") + PLOT_SCHEMES_SCRIPT + "'");
+  const auto plot = run_shell(
+      folder, std::string("gnuplot -c '") + PLOT_SCHEMES_SCRIPT + "' schemes.csv " + c.prefix);
   ASSERT_EQ(plot.status, 0) << plot.err;
   for (const char* png : {"/schemes_orders.png", "/schemes_work.png", "/schemes_errors.png"}) {
     EXPECT_GE(png_size(read_file(folder.work() + png)).width, 800u) << png;
   }
+  // How near the runs come, computed here from their files: before the exact first
+  // contact, and contact against events all along.
+  auto m = read_run(folder, std::string(c.prefix) + "_mirror.csv");
+  auto k = read_run(folder, std::string(c.prefix) + "_contact.csv");
+  auto e = read_run(folder, std::string(c.prefix) + "_events.csv");
+  balldrop::ExactBounce first[16];
+  const double t_contact =
+      balldrop::exact_trajectory(balldrop::make_ball_model(), 150.0, first, 16).bounce[0].t_contact;
+  double before = 0.0, apart = 0.0;
+  ASSERT_EQ(e["y"].size(), m["y"].size());
+  ASSERT_EQ(e["y"].size(), k["y"].size());
+  for (std::size_t n = 0; n < e["y"].size(); ++n) {
+    const double dm = std::fabs(m["y"][n] - e["y"][n]), dk = std::fabs(k["y"][n] - e["y"][n]);
+    if (e["t"][n] < t_contact) before = std::max({before, dm, dk});
+    apart = std::max(apart, dk);
+  }
+  ASSERT_EQ(before, 0.0) << "the treatments differ only from the first contact on";
+  const std::string p = c.prefix;
+  EXPECT_EQ(plot.err,
+            "wrote schemes_orders.png, schemes_work.png and schemes_errors.png: " + p +
+                "_mirror.csv, " + p + "_contact.csv and " + p + "_events.csv at dt = " + c.dt +
+                " s; mirror (until the first contact the three are one), " +
+                "contact (beneath events: within " + printed("%.2g", apart) + " m of it)\n");
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PlotSchemes,
+    ::testing::Values(SchemesCase{"KickDriftKick", "kdk_implicit", "kdk", "0.005"},
+                      SchemesCase{"Rk4", "rk4", "rk4", "0.01"}),
+    [](const ::testing::TestParamInfo<SchemesCase>& info) { return std::string(info.param.name); });
+
+// The steps of an adaptive run, at 1e-8 (a title once said 1e-9 for any run): the title
+// names the file, and its steps and events as counted here from its rows.
 TEST(PlotSteps, DrawsOneAdaptiveRunWithItsEvents) {
   SKIP_WITHOUT_GNUPLOT();
   const TempFolder folder;
   ASSERT_EQ(run_shell(folder, std::string("'") + SCHEMES_EXE +
-                                  "' --scheme dop853 --bounce dense --rtol 1e-9 --atol 1e-9 "
+                                  "' --scheme dop853 --bounce dense --rtol 1e-8 --atol 1e-8 "
                                   "--out steps.csv >/dev/null")
                 .status,
             0);
   const auto plot = run_shell(folder, std::string("gnuplot -c '") + PLOT_STEPS_SCRIPT + "'");
   ASSERT_EQ(plot.status, 0) << plot.err;
-  EXPECT_EQ(plot.err, "");
   EXPECT_GE(png_size(read_file(folder.work() + "/steps.png")).width, 800u);
+  const std::vector<double> t = read_run(folder, "steps.csv")["t"];
+  double shortest = INFINITY, longest = 0.0;
+  for (std::size_t n = 1; n < t.size(); ++n) {
+    shortest = std::min(shortest, t[n] - t[n - 1]);
+    longest = std::max(longest, t[n] - t[n - 1]);
+  }
+  const Events events = exact_events(150.0);
+  EXPECT_EQ(plot.err, "wrote steps.png: steps.csv: " + std::to_string(t.size() - 1) + " steps of " +
+                          printed("%.3g", shortest) + " s to " + printed("%.3g", longest) + " s, " +
+                          std::to_string(events.contacts) + " contacts and " +
+                          std::to_string(events.apexes) + " apexes\n");
 }
 
-// What a plot script refuses: inputs it cannot read and names gnuplot would run as shell
-// commands. Each case makes its files by shell text in the working folder, runs the
-// script with its arguments, and expects a failure that names the cause, no picture
-// (png) and no command run (no file "ran").
+// One run of any scheme, drawn by plot_run.gp: its line names the file and the label
+// given, how its rows are spaced, its events and its largest error, each computed here
+// from the file (the rows of a fixed-step run or of --every: T/step + 1).
+struct RunCase {
+  const char* name;
+  const char* options;  // of balldrop-schemes, without --out
+  const char* label;    // "" for none
+  double until;
+  int even_rows;     // 0: an adaptive run's own steps, spaced unevenly
+  const char* step;  // the even rows' spacing, as given
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class PlotRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(PlotRun, DrawsTheHeightsAndTheErrorAndSaysWhatTheFileHolds) {
+  SKIP_WITHOUT_GNUPLOT();
+  const RunCase& c = GetParam();
+  const TempFolder folder;
+  ASSERT_EQ(run_shell(folder, std::string("'") + SCHEMES_EXE + "' " + c.options +
+                                  " --out run.csv >/dev/null")
+                .status,
+            0);
+  std::string command = "gnuplot -c '" + plot_run_script + "' run.csv run.png";
+  if (*c.label) command += std::string(" '") + c.label + "'";
+  const auto plot = run_shell(folder, command);
+  ASSERT_EQ(plot.status, 0) << plot.err;
+  const PngSize size = png_size(read_file(folder.work() + "/run.png"));
+  EXPECT_GE(size.width, 1200u);
+  EXPECT_GE(size.height, 1000u);
+
+  auto r = read_run(folder, "run.csv");
+  const std::vector<double>&t = r["t"], &y = r["y"], &y_exact = r["y_exact"];
+  std::string spacing;
+  if (c.even_rows > 0) {
+    ASSERT_EQ(t.size(), static_cast<std::size_t>(c.even_rows));
+    spacing = std::to_string(c.even_rows) + " rows every " + c.step + " s";
+  } else {
+    double shortest = INFINITY, longest = 0.0;
+    for (std::size_t n = 1; n < t.size(); ++n) {
+      shortest = std::min(shortest, t[n] - t[n - 1]);
+      longest = std::max(longest, t[n] - t[n - 1]);
+    }
+    spacing = std::to_string(t.size()) + " rows " + printed("%.3g", shortest) + " s to " +
+              printed("%.3g", longest) + " s apart";
+  }
+  double largest = -1.0, at = NAN;
+  for (std::size_t n = 0; n < t.size(); ++n) {
+    if (std::fabs(y[n] - y_exact[n]) > largest) {
+      largest = std::fabs(y[n] - y_exact[n]);
+      at = t[n];
+    }
+  }
+  const Events events = exact_events(c.until);
+  const std::string label = *c.label ? std::string(" (") + c.label + ")" : "";
+  EXPECT_EQ(plot.err, "wrote run.png: run.csv" + label + ": " + spacing + ", " +
+                          std::to_string(events.contacts) + " contacts and " +
+                          std::to_string(events.apexes) + " apexes, largest |y - y_exact| " +
+                          printed("%.3g", largest) + " m at t = " + printed("%g", at) + " s\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PlotRun,
+    ::testing::Values(
+        RunCase{"Rk4WithEvents", "--scheme rk4 --bounce events --dt 0.01",
+                "rk4 events, dt = 0.01 s", 150.0, 15001, "0.01"},
+        RunCase{"Rk4Mirrored", "--scheme rk4 --bounce mirror --dt 0.01", "", 150.0, 15001, "0.01"},
+        RunCase{"BeforeTheGround", "--scheme kdk_implicit --bounce contact --dt 0.1 --until 60", "",
+                60.0, 601, "0.1"},
+        RunCase{"AdaptiveSteps", "--scheme dop853 --bounce dense --rtol 1e-9 --atol 1e-9", "",
+                150.0, 0, ""},
+        RunCase{"AdaptiveEvery",
+                "--scheme dopri5 --bounce dense --rtol 1e-8 --atol 1e-8 --every 0.5", "", 150.0,
+                301, "0.5"}),
+    [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+// What a plot script refuses: inputs it cannot read or draw truthfully, names gnuplot
+// would run as shell commands, and pictures it cannot write. Each case makes its files by
+// shell text in the working folder, runs the script with its arguments (after shell text
+// `before`, a limit or another user), and expects a failure that names the cause, no
+// picture (png, when named), no command run (no file "ran"), and the working folder as
+// it was: no file written, changed or left behind.
 struct Refusal {
   const char* name;
   const char* script;
@@ -260,6 +435,7 @@ struct Refusal {
   const char* args;
   const char* message;
   const char* png;
+  const char* before = "";
 };
 
 void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
@@ -279,17 +455,29 @@ TEST_P(PlotScriptRefuses, FailsWithMessageAndWritesNoPng) {
     }
   }
   ASSERT_EQ(run_shell(folder, make).status, 0) << make;
-  const auto plot = run_shell(folder, std::string("gnuplot -c '") + c.script + "' " + c.args);
+  const std::string listing = "find . | sort && find . -type f -exec cksum {} + | sort";
+  const std::string made = run_shell(folder, listing).out;
+  const auto plot =
+      run_shell(folder, std::string(c.before) + "gnuplot -c '" + c.script + "' " + c.args);
   EXPECT_NE(plot.status, 0);
   EXPECT_NE(plot.err.find(c.message), std::string::npos) << plot.err;
-  EXPECT_FALSE(std::filesystem::exists(folder.work() + "/" + c.png));
+  if (*c.png) {
+    EXPECT_FALSE(std::filesystem::exists(folder.work() + "/" + c.png));
+  }
   EXPECT_FALSE(std::filesystem::exists(folder.work() + "/ran"));
+  EXPECT_EQ(run_shell(folder, listing).out, made);
 }
 
 // The three runs that plot_schemes.gp draws beside the study.
 #define SCHEMES_INPUTS                                                         \
   "SCHEMES >/dev/null && for b in mirror contact events; do SCHEMES --scheme " \
   "kdk_implicit --bounce $b --dt 0.005 --out kdk_$b.csv >/dev/null; done"
+// Root may write any folder: a read-only folder is tried as nobody then, from a folder
+// nobody may enter (the temporary one is its creator's alone).
+#define AS_USER \
+  "$([ \"$(id -u)\" = 0 ] && echo setpriv --reuid=65534 --regid=65534 --clear-groups) "
+// One fixed-step run of 150 s at 0.1 s: 1501 rows, the header line 1.
+#define ONE_RUN "SCHEMES --scheme rk4 --bounce events --dt 0.1 --out r.csv >/dev/null"
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlotScriptRefuses,
@@ -365,7 +553,95 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"StepsOutputRunsACommand", PLOT_STEPS_SCRIPT,
                 "SCHEMES --scheme dopri5 --bounce dense --rtol 1e-6 --atol 1e-6 --out s.csv "
                 ">/dev/null",
-                "s.csv '|touch ran'", "plot_steps: |touch ran is not a file name", "out.png"}),
+                "s.csv '|touch ran'", "plot_steps: |touch ran is not a file name", "out.png"},
+        // Evenly spaced rows have no controller's steps: drawn, they were a flat line under
+        // a title of no events (its rows hold no event of its own) or a default tolerance.
+        Refusal{"StepsGivenAFixedStepRun", PLOT_STEPS_SCRIPT,
+                "SCHEMES --scheme rk4 --bounce events --dt 0.01 --out r.csv >/dev/null",
+                "r.csv out.png", "plot_steps: the rows of r.csv are evenly spaced, 0.01 s apart",
+                "out.png"},
+        Refusal{"StepsGivenRowsEvery", PLOT_STEPS_SCRIPT,
+                "SCHEMES --scheme dop853 --bounce dense --rtol 1e-8 --atol 1e-8 --every 0.5 "
+                "--out e.csv >/dev/null",
+                "e.csv out.png", "plot_steps: the rows of e.csv are evenly spaced, 0.5 s apart",
+                "out.png"},
+        // The errors' three runs share one time step, read off their t columns.
+        Refusal{"SchemesRunIsAdaptive", PLOT_SCHEMES_SCRIPT,
+                SCHEMES_INPUTS " && SCHEMES --scheme dopri5 --bounce dense --rtol 1e-6 --atol "
+                               "1e-6 --out kdk_events.csv >/dev/null",
+                "schemes.csv kdk out", "plot_schemes: the rows of kdk_events.csv are not evenly",
+                "out_orders.png"},
+        Refusal{"SchemesRunsAtTwoSteps", PLOT_SCHEMES_SCRIPT,
+                SCHEMES_INPUTS " && SCHEMES --scheme kdk_implicit --bounce events --dt 0.01 "
+                               "--out kdk_events.csv >/dev/null",
+                "schemes.csv kdk out",
+                "plot_schemes: kdk_events.csv steps by 0.01 s to 150 s, kdk_mirror.csv by "
+                "0.005 s to 150 s",
+                "out_orders.png"},
+        // A last row short of a field ends in a newline: the header's field count finds it.
+        Refusal{"StepsLastRowShortAField", PLOT_STEPS_SCRIPT,
+                "SCHEMES --scheme dopri5 --bounce dense --rtol 1e-6 --atol 1e-6 --out s.csv "
+                ">/dev/null && sed '$ s/,[^,]*$//' s.csv > c.csv",
+                "c.csv out.png", "plot_steps: c.csv is cut short or damaged: its line", "out.png"},
+        Refusal{"TraceWithABlankLine", PLOT_SCRIPT,
+                "BALLDROP >/dev/null && sed '3s/^.*$//' trace.csv > c.csv", "c.csv out.png",
+                "plot_trace: c.csv is cut short or damaged: its line 3 has 0 fields, not the "
+                "header's 13",
+                "out.png"},
+        // One run of balldrop-schemes, whole, and nothing else.
+        Refusal{"RunMissing", plot_run_script.c_str(), "true", "missing.csv out.png",
+                "plot_run: no rows could be read from missing.csv", "out.png"},
+        Refusal{"RunGivenATrace", plot_run_script.c_str(), "BALLDROP >/dev/null",
+                "trace.csv out.png", "plot_run: trace.csv is not a run of balldrop-schemes",
+                "out.png"},
+        Refusal{"RunGivenTheStudy", plot_run_script.c_str(), "SCHEMES >/dev/null",
+                "schemes.csv out.png", "plot_run: schemes.csv is not a run of balldrop-schemes",
+                "out.png"},
+        Refusal{"RunWithoutItsLastNewline", plot_run_script.c_str(),
+                ONE_RUN " && head -c -1 r.csv > c.csv", "c.csv out.png",
+                "plot_run: c.csv does not end in a newline", "out.png"},
+        Refusal{"RunLastRowShortAField", plot_run_script.c_str(),
+                ONE_RUN " && sed '$ s/,[^,]*$//' r.csv > c.csv", "c.csv out.png",
+                "plot_run: c.csv is cut short or damaged: its line 1502 has 5 fields, not the "
+                "header's 6",
+                "out.png"},
+        Refusal{"RunWithABlankLine", plot_run_script.c_str(),
+                ONE_RUN " && sed '3s/^.*$//' r.csv > c.csv", "c.csv out.png",
+                "plot_run: c.csv is cut short or damaged: its line 3 has 0 fields", "out.png"},
+        Refusal{"RunRunsACommand", plot_run_script.c_str(), "true", "'<touch ran' out.png",
+                "plot_run: <touch ran is not a file name", "out.png"},
+        Refusal{"RunOutputRunsACommand", plot_run_script.c_str(), ONE_RUN, "r.csv '|touch ran'",
+                "plot_run: |touch ran is not a file name", "run.png"},
+        // A picture that cannot be written is named with the cause, by each script in its
+        // own words (gnuplot's own: "cannot open file; output not changed", or nothing at
+        // all for a picture cut short), and nothing is written: an older picture of the
+        // name stays as it was.
+        Refusal{"TraceOutputFolderMissing", PLOT_SCRIPT, "BALLDROP >/dev/null",
+                "trace.csv none/out.png",
+                "plot_trace: cannot write the picture none/out.png: No such file or directory; "
+                "nothing written",
+                "none/out.png"},
+        Refusal{"ConvergenceOutputIsAFolder", PLOT_CONVERGENCE_SCRIPT,
+                "CONVERGENCE >/dev/null && mkdir out.png", "convergence.csv out.png",
+                "plot_convergence: cannot write the picture out.png: it is a folder; nothing "
+                "written",
+                ""},
+        Refusal{"SchemesOutputFolderReadOnly", PLOT_SCHEMES_SCRIPT,
+                "chmod 755 .. && " SCHEMES_INPUTS " && mkdir ro && chmod 555 ro",
+                "schemes.csv kdk ro/s",
+                "plot_schemes: cannot write the picture ro/s_orders.png: Permission denied; "
+                "nothing written",
+                "ro/s_orders.png", AS_USER},
+        Refusal{"StepsOutputCutShort", PLOT_STEPS_SCRIPT,
+                "SCHEMES --scheme dop853 --bounce dense --rtol 1e-9 --atol 1e-9 --out s.csv "
+                ">/dev/null && printf 'old\\n' > out.png",
+                "s.csv out.png",
+                "plot_steps: cannot write the picture out.png: the picture came out cut short", "",
+                "trap '' XFSZ; ulimit -f 8; "},
+        Refusal{"RunOutputOnAFullDisk", plot_run_script.c_str(), ONE_RUN, "r.csv /dev/full",
+                "plot_run: cannot write the picture /dev/full: No space left on device; nothing "
+                "written",
+                "run.png"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -43,8 +43,16 @@ load PLOT_DIR . "plot_input.gp"
 dt0 = S_max_x
 e0 = S_max_y
 
+# The picture is drawn in a temporary file and put in OUT's place whole
+# (tools/plot_output.gp).
+load PLOT_DIR . "plot_output.gp"
+part = output_open(OUT)
+if (part[1:1] eq "!") {
+  print cannot_write(OUT, part[2:])
+  exit status 1
+}
 set terminal pngcairo size 1000, 750 font ",11" noenhanced
-set output OUT
+set output part[2:]
 
 set title "Convergence of the leapfrog drop: |error| against the time step dt\n" . \
           "(the drag is taken half a step old: first order; the twin is exact up to rounding)"
@@ -78,4 +86,9 @@ plot e0 / 3 * (x / dt0) with lines lw 3 lc rgb "#bbbbbb" dt 1 title "slope 1 (a 
        title "twin: y_nodrag - closed form at 40 s"
 
 set output
+cause = output_place(part, OUT)
+if (strlen(cause) > 0) {
+  print cannot_write(OUT, cause)
+  exit status 1
+}
 print sprintf("wrote %s", OUT)

@@ -123,8 +123,16 @@ if (uneven_row >= 0) {
 avyh_data(n, v) = (n <= twin_row) ? v : NaN
 closed_form_data(n, v) = (n <= twin_row + 1) ? v : NaN
 
+# The picture is drawn in a temporary file and put in OUT's place whole
+# (tools/plot_output.gp).
+load PLOT_DIR . "plot_output.gp"
+part = output_open(OUT)
+if (part[1:1] eq "!") {
+  print cannot_write(OUT, part[2:])
+  exit status 1
+}
 set terminal pngcairo size 1400, 2200 font ",11" noenhanced
-set output OUT
+set output part[2:]
 
 set multiplot layout 5, 1 title sprintf("balldrop trace: %s", TRACE) font ",14"
 set grid
@@ -195,6 +203,11 @@ plot TRACE using "t":(100 * res[int($0) + 1]) with lines lw 2 title "budget resi
 
 unset multiplot
 set output
+cause = output_place(part, OUT)
+if (strlen(cause) > 0) {
+  print cannot_write(OUT, cause)
+  exit status 1
+}
 print sprintf("time step read off the trace: %g s", dt)
 print sprintf("from the printed trace (6 digits), largest |y - y_exact|: %.6f m at t = %.3f s", abs(dy_max), dy_t)
 print sprintf("from the printed trace (6 digits), largest energy-budget residual: %.6e of the start energy at t = %.3f s", abs(res_max), res_t)
