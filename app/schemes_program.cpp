@@ -128,6 +128,13 @@ void put_summary(std::ostream& out, const SchemesOptions& o, const RunOutcome& w
   }
   *p++ = '\n';
   put_line(out, buf, p);
+  // The error against the exact trajectory, the figure a run is made for.
+  p = format_number(put_text(buf, "|y - y_exact|: largest "), last, w.err_max);
+  p = format_number(put_text(p, " m at t = "), last, w.t_err_max);
+  p = format_number(put_text(p, " s; at the last row, t = "), last, w.t_last);
+  p = format_number(put_text(p, " s, "), last, w.err_last);
+  p = put_text(p, " m\n");
+  put_line(out, buf, p);
 }
 
 // The header and the rows of the run into out; returns what the run added up.

@@ -98,6 +98,10 @@ struct RunOutcome {
   RunEnd end;
   double t_unstable;  // unstable: the time of the first row that was not finite, s
   double kvdt;        // unstable: k v_term dt, the drag's stiffness at terminal speed
+  double err_max;     // the largest |y - y_exact| over the rows given, m
+  double t_err_max;   // the time of its first row, s
+  double err_last;    // |y - y_exact| at the last row given, m
+  double t_last;      // the time of the last row given, s
 };
 
 // The inputs a front-end was given, by Param (indexed by its value): which of the run's
@@ -136,7 +140,8 @@ RunOutcome run_drop(const RunSpec& spec, RowSink&& row, EventSink&& event) {
   const BallModel model = derive_model(spec.ball, grid);
   const ExactDrop drop(model, spec.duration);
   const ExactTrajectory& exact = drop.trajectory();
-  RunOutcome out{RunTotals{0, std::nan("")}, 0, 0, 0, RunEnd::whole, 0.0, 0.0};
+  RunOutcome out{RunTotals{0, std::nan("")}, 0, 0, 0, RunEnd::whole, 0.0, 0.0, -1.0, 0.0,
+                 0.0, 0.0};
   auto put = [&](const SchemeSample& s) {
     // A state that is no longer finite ends the rows: those before it are the run's.
     if (out.end == RunEnd::unstable) return;
@@ -146,7 +151,15 @@ RunOutcome run_drop(const RunSpec& spec, RowSink&& row, EventSink&& event) {
       out.kvdt = model.k * model.v_term * spec.dt;
       return;
     }
-    row(RunRow{s.t, s.y, s.v, exact_at(exact, s.t).y, exact_at(exact, s.t_v).v, s.residual});
+    const RunRow r{s.t, s.y, s.v, exact_at(exact, s.t).y, exact_at(exact, s.t_v).v, s.residual};
+    const double err = std::fabs(r.y - r.y_exact);
+    if (err > out.err_max) {
+      out.err_max = err;
+      out.t_err_max = r.t;
+    }
+    out.err_last = err;
+    out.t_last = r.t;
+    row(r);
     ++out.rows;
   };
   auto count_event = [&](Event e, double t) {

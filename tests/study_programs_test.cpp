@@ -332,9 +332,25 @@ TEST_P(SchemesTrajectory, WritesEveryRowInFullPrecision) {
   char derived[200];
   std::snprintf(derived, sizeof derived, "; m = %g kg, A = %g m^2, k = %g 1/m, v_term = %g m/s\n",
                 model.m, model.A, model.k, model.v_term);
+  // Then the error, read off the file's own columns: the largest |y - y_exact| at its first
+  // row, and the last row's.
+  double err_max = -1.0, t_max = 0.0, err_last = 0.0;
+  for (std::size_t n = 0; n < file.rows; ++n) {
+    const double err = std::fabs(number(file["y"][n]) - number(file["y_exact"][n]));
+    if (err > err_max) {
+      err_max = err;
+      t_max = number(file["t"][n]);
+    }
+    err_last = err;
+  }
+  char errors[200];
+  std::snprintf(errors, sizeof errors,
+                "|y - y_exact|: largest %g m at t = %g s; at the last row, t = %g s, %g m\n",
+                err_max, t_max, number(file["t"].back()), err_last);
   EXPECT_EQ(o.out, std::string(scheme_name(c.scheme)) + " " + treatment_name(c.treatment) +
                        ", dt = " + c.dt_text + " s: " + std::to_string(c.steps + 1) + " rows, " +
-                       std::to_string(totals.evaluations) + " evaluations, in " + c.file + derived);
+                       std::to_string(totals.evaluations) + " evaluations, in " + c.file + derived +
+                       errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(
