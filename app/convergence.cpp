@@ -65,9 +65,16 @@ int run_convergence(int argc, const char* const* argv) {
       std::cout << program << ' ' << BALLDROP_VERSION << '\n';
       return report_study_end(program, nullptr, true, 0);
     }
+    // The first word that is no option of its is named; two that are, are one too many.
+    const char* unknown = nullptr;
+    for (int i = 1; i < argc && !unknown; ++i) {
+      const bool known = std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
+                         std::strcmp(argv[i], "--version") == 0;
+      if (!known) unknown = argv[i];
+    }
     std::cerr << program << ": "
-              << (argc == 2 ? "unknown option '" + shown_text(arg) + "'"
-                            : std::string("one option at most"))
+              << (unknown ? "unknown option '" + shown_text(unknown) + "'"
+                          : std::string("one option at most"))
               << "; the options are --help and --version\n"
               << std::flush;
     return 2;

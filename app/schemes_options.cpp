@@ -192,7 +192,7 @@ std::string schemes_usage() {
 
 bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
                            std::string& message) {
-  o = SchemesOptions{SchemesOptions::Task::study, RunSpec{}, "trajectory.csv"};
+  o = SchemesOptions{SchemesOptions::Task::study, RunSpec{}, false, "trajectory.csv"};
   const std::vector<OptionName> options = make_options();
   std::vector<const char*> values(options.size(), nullptr);
   bool any = false;
@@ -235,9 +235,18 @@ bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
   for (std::size_t k = 0; k < options.size(); ++k) {
     if (options[k].param != Param::none && values[k]) given[options[k].param] = true;
   }
+  const std::size_t out = options.size() - 1;
   RunSpec& run = o.run;
-  const std::string choice = check_choice(values[0], values[1], given, Spelling::option, run);
-  if (!choice.empty()) return refuse(message, choice);
+  // Without a scheme, a treatment, a step or tolerances and a file: the study of the drop
+  // that the ball's options and --until describe.
+  bool study = !values[0] && !values[1] && !values[out];
+  for (const Param p : {Param::dt, Param::rtol, Param::atol, Param::every}) {
+    study = study && !given[p];
+  }
+  if (!study) {
+    const std::string choice = check_choice(values[0], values[1], given, Spelling::option, run);
+    if (!choice.empty()) return refuse(message, choice);
+  }
 
   // Every number as a decimal, into the input its option sets.
   for (std::size_t k = 0; k < options.size(); ++k) {
@@ -264,7 +273,13 @@ bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
       run.duration = v;
     }
   }
-  const Refusal refusal = check_run_spec(run);
+  Refusal refusal;
+  if (study) {
+    refusal = check_params(run.ball);
+    if (refusal.param == Param::none) refusal = check_duration(run.ball, run.duration);
+  } else {
+    refusal = check_run_spec(run);
+  }
   if (refusal.param != Param::none) {
     std::string given_text;
     for (std::size_t k = 0; k < options.size(); ++k) {
@@ -272,7 +287,10 @@ bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
     }
     return refuse(message, refusal_text(refusal, Spelling::option, given_text));
   }
-  const std::size_t out = options.size() - 1;
+  if (study) {
+    o.drop_given = true;
+    return true;
+  }
   if (values[out]) {
     if (*values[out] == '\0') return refuse(message, "--out: the file name is empty");
     o.out = values[out];

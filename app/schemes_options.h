@@ -12,6 +12,7 @@ namespace balldrop {
 struct SchemesOptions {
   enum class Task { study, trajectory, help, version } task;
   RunSpec run;      // --scheme, --bounce, --dt or --rtol and --atol, --every, --until, the ball
+  bool drop_given;  // the study: a ball's option or --until was given (else the program's drop)
   std::string out;  // --out: trajectory.csv by default, "-" for standard output
 };
 

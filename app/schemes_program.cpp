@@ -4,6 +4,7 @@
 
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/exit_status.h"
 #include "app/format_number.h"
@@ -11,6 +12,7 @@
 #include "app/study_file.h"
 #include "app/study_table.h"
 #include "sim/ball_model.h"
+#include "sim/number_text.h"
 #include "sim/one_run.h"
 #include "sim/validation.h"
 #include "study/schemes_study.h"
@@ -54,19 +56,46 @@ char* format_budget_line(char* p, const char* label, double v) {
   return p;
 }
 
-int write_study() {
-  Row rows[schemes_rows];
-  schemes_study(rows);
-  const BudgetParts b = trace_budget_parts();
+// The study of the program's drop, or of the drop of the options: a table on standard
+// output and schemes.csv.
+int write_study(const SchemesOptions& o) {
+  const StudyDrop drop{o.run.ball, o.run.duration};
+  std::vector<SchemeRow> rows(schemes_rows);
+  std::size_t cut[std::size(scheme_ladders)] = {};
+  std::size_t count = schemes_rows;
+  if (o.drop_given) {
+    count = schemes_study(drop, rows.data(), cut);
+  } else {
+    schemes_study(*reinterpret_cast<SchemeRow(*)[schemes_rows]>(rows.data()));
+  }
+  const BudgetParts b = trace_budget_parts(drop);
 
-  put_study_table(std::cout,
-                  "The schemes on the same drop: errors against the exact trajectory, from the "
-                  "doubles",
-                  scheme_columns, layout, rows, schemes_rows);
   char buf[study_line_max];
   char* const last = buf + study_line_max;
-  char* p = put_shortest(put_text(buf, "\nThe trace's energy budget at "), last, early_time);
-  p = put_shortest(put_text(p, " s, dt = "), last, make_ball_model().dt);
+  std::string title =
+      "The schemes on the same drop: errors against the exact trajectory, from the doubles";
+  if (o.drop_given) {
+    // Which drop: its parameters, as the options give them, and its duration.
+    title += "; the drop of";
+    for (const ParamRange& r : param_ranges) {
+      if (!r.field) continue;
+      title += " " + std::string(r.name) + " = " + number_text(drop.ball.*r.field);
+    }
+    title += ", over " + number_text(drop.duration) + " s (early errors at " +
+             number_text(drop.early()) + " s)";
+  }
+  put_study_table(std::cout, title.c_str(), scheme_columns, layout, rows.data(), count);
+  std::size_t l = 0;
+  for (const SchemeLadder& ladder : scheme_ladders) {
+    if (cut[l] > 0) {
+      std::cout << "  " << scheme_name(ladder.scheme) << ' ' << treatment_name(ladder.treatment)
+                << ": its " << cut[l] << " finest step" << (cut[l] > 1 ? "s" : "")
+                << " left out, past " << grid_steps_max << " steps\n";
+    }
+    ++l;
+  }
+  char* p = put_shortest(put_text(buf, "\nThe trace's energy budget at "), last, drop.early());
+  p = put_shortest(put_text(p, " s, dt = "), last, TimeGrid{}.dt);
   put_line(std::cout, buf, put_text(p, " s: (E + drag work - E_0) / E_0\n"));
   const struct {
     const char* label;
@@ -84,7 +113,7 @@ int write_study() {
     put_line(std::cout, buf, format_budget_line(buf, line.label, line.v));
   }
   flush_console();
-  return write_study_file(program, "schemes.csv", scheme_columns, rows, schemes_rows);
+  return write_study_file(program, "schemes.csv", scheme_columns, rows.data(), count);
 }
 
 // The summary of a run on out: what was run, what was written, and the model's derived
@@ -213,7 +242,7 @@ int run_schemes(int argc, const char* const* argv) {
     case SchemesOptions::Task::study:
       break;
   }
-  return write_study();
+  return write_study(options);
 }
 
 }  // namespace balldrop

@@ -140,8 +140,7 @@ RunOutcome run_drop(const RunSpec& spec, RowSink&& row, EventSink&& event) {
   const BallModel model = derive_model(spec.ball, grid);
   const ExactDrop drop(model, spec.duration);
   const ExactTrajectory& exact = drop.trajectory();
-  RunOutcome out{RunTotals{0, std::nan("")}, 0, 0, 0, RunEnd::whole, 0.0, 0.0, -1.0, 0.0,
-                 0.0, 0.0};
+  RunOutcome out{RunTotals{0, std::nan("")}, 0, 0, 0, RunEnd::whole, 0.0, 0.0, -1.0, 0.0, 0.0, 0.0};
   auto put = [&](const SchemeSample& s) {
     // A state that is no longer finite ends the rows: those before it are the run's.
     if (out.end == RunEnd::unstable) return;

@@ -4,18 +4,29 @@
 #include "study/schemes_study.h"
 
 #include <cmath>
+#include <optional>
 
 #include "sim/ball_model.h"
 #include "sim/energy_budget.h"
 #include "sim/exact_trajectory.h"
 #include "sim/scheme_run.h"
 #include "sim/time_step.h"
+#include "sim/validation.h"
 
 namespace balldrop {
 
+namespace {
+
+// The first contact of the exact drop, NaN for a drop that has none in its duration.
+double first_contact(const ExactTrajectory& exact) {
+  return exact.bounces > 0 ? exact.bounce[0].t_contact : std::nan("");
+}
+
+}  // namespace
+
 SchemeRow scheme_row(Scheme scheme, BounceTreatment treatment, double dt,
-                     const ExactTrajectory& exact) {
-  const BallModel model = model_at_dt(dt);
+                     const ExactTrajectory& exact, const StudyDrop& drop) {
+  const BallModel model = derive_model(drop.ball, TimeGrid{dt, drop.duration});
   const double nan = std::nan("");
   SchemeRow row{};
   row.scheme = scheme;
@@ -23,7 +34,7 @@ SchemeRow scheme_row(Scheme scheme, BounceTreatment treatment, double dt,
   row.dt = dt;
   row.steps = static_cast<int>(grid_steps(model.duration, dt));
   row.order_err_y_40 = row.order_err_y_150 = row.order_residual_150 = nan;
-  const int step_early = static_cast<int>(grid_steps(early_time, dt));
+  const int step_early = static_cast<int>(grid_steps(drop.early(), dt));
   double largest = -1.0;
   const RunTotals totals =
       run_scheme(scheme, treatment, model, row.steps, [&](int n, const SchemeSample& s) {
@@ -42,15 +53,16 @@ SchemeRow scheme_row(Scheme scheme, BounceTreatment treatment, double dt,
       });
   row.evaluations = totals.evaluations;
   row.t_contact = totals.t_contact;
-  row.err_t_contact = totals.t_contact - exact.bounce[0].t_contact;
+  row.err_t_contact = totals.t_contact - first_contact(exact);
   row.tolerance = nan;
   row.accepted = row.steps;
   row.rejected = 0;
   return row;
 }
 
-SchemeRow adaptive_row(Scheme scheme, double tolerance, const ExactTrajectory& exact) {
-  const BallModel model = make_ball_model();
+SchemeRow adaptive_row(Scheme scheme, double tolerance, const ExactTrajectory& exact,
+                       const StudyDrop& drop) {
+  const BallModel model = derive_model(drop.ball, TimeGrid{TimeGrid{}.dt, drop.duration});
   const double nan = std::nan("");
   Pair pair = Pair::dopri5;
   pair_of(scheme, pair);
@@ -62,8 +74,8 @@ SchemeRow adaptive_row(Scheme scheme, double tolerance, const ExactTrajectory& e
   row.trace_residual_150 = nan;
   double largest = -1.0;
   SampleTimes at_early;  // rows at 0 and at the early time alone
-  at_early.every = early_time;
-  at_early.until = early_time;
+  at_early.every = drop.early();
+  at_early.until = drop.early();
   const RunTotals totals = run_adaptive(
       pair, Tolerance{tolerance, tolerance}, model, model.duration, at_early,
       [&](int, const SchemeSample& s) {
@@ -88,38 +100,73 @@ SchemeRow adaptive_row(Scheme scheme, double tolerance, const ExactTrajectory& e
   row.steps = static_cast<int>(totals.accepted);
   row.dt = model.duration / static_cast<double>(totals.accepted);
   row.t_contact = totals.t_contact;
-  row.err_t_contact = totals.t_contact - exact.bounce[0].t_contact;
+  row.err_t_contact = totals.t_contact - first_contact(exact);
   return row;
 }
 
-void schemes_study(SchemeRow (&rows)[schemes_rows]) {
-  const BallModel model = make_ball_model();
-  ExactBounce bounces[study_exact_capacity];
-  const ExactTrajectory exact =
-      exact_trajectory(model, model.duration, bounces, study_exact_capacity);
+namespace {
+
+// The study's rows of drop against its exact trajectory, as schemes_study says.
+std::size_t study_rows(const StudyDrop& drop, const ExactTrajectory& exact, SchemeRow* rows,
+                       std::size_t* cut) {
   std::size_t i = 0;
+  std::size_t l = 0;
   for (const SchemeLadder& ladder : scheme_ladders) {
-    for (std::size_t k = 0; k < ladder.count; ++k, ++i) {
+    const bool adaptive = adaptive_scheme(ladder.scheme);
+    cut[l] = 0;
+    for (std::size_t k = 0; k < ladder.count; ++k) {
+      if (!adaptive && grid_steps(drop.duration, ladder.dts[k]) > grid_steps_max) {
+        cut[l] = ladder.count - k;
+        break;
+      }
       SchemeRow& r = rows[i];
-      if (adaptive_scheme(ladder.scheme)) {
-        r = adaptive_row(ladder.scheme, ladder.dts[k], exact);
+      if (adaptive) {
+        r = adaptive_row(ladder.scheme, ladder.dts[k], exact, drop);
+        ++i;
         continue;
       }
-      r = scheme_row(ladder.scheme, ladder.treatment, ladder.dts[k], exact);
+      r = scheme_row(ladder.scheme, ladder.treatment, ladder.dts[k], exact, drop);
       const SchemeRow* coarser = k ? &rows[i - 1] : nullptr;
       r.order_err_y_40 = order_against(coarser, r, &SchemeRow::err_y_40);
       r.order_err_y_150 = order_against(coarser, r, &SchemeRow::err_y_150);
       r.order_residual_150 = order_against(coarser, r, &SchemeRow::residual_150);
+      ++i;
     }
+    ++l;
   }
+  return i;
 }
 
-BudgetParts trace_budget_parts() {
-  const BallModel model = make_ball_model();
-  const int n_early = static_cast<int>(grid_steps(early_time, model.dt));
+}  // namespace
+
+void schemes_study(SchemeRow (&rows)[schemes_rows]) {
+  const StudyDrop drop;
+  const BallModel model = derive_model(drop.ball, TimeGrid{});
   ExactBounce bounces[study_exact_capacity];
   const ExactTrajectory exact =
-      exact_trajectory(model, model.duration, bounces, study_exact_capacity);
+      exact_trajectory(model, drop.duration, bounces, study_exact_capacity);
+  std::size_t cut[std::size(scheme_ladders)];
+  study_rows(drop, exact, rows, cut);
+}
+
+std::size_t schemes_study(const StudyDrop& drop, SchemeRow* rows,
+                          std::size_t (&cut)[std::size(scheme_ladders)]) {
+  const ExactDrop exact(derive_ball(drop.ball), drop.duration);
+  return study_rows(drop, exact.trajectory(), rows, cut);
+}
+
+BudgetParts trace_budget_parts(const StudyDrop& drop) {
+  const BallModel model = derive_model(drop.ball, TimeGrid{TimeGrid{}.dt, drop.duration});
+  const int n_early = static_cast<int>(grid_steps(drop.early(), model.dt));
+  // The exact drop up to the early time, on the stack where its contacts fit (the
+  // program's has none before it), else in a list of its own.
+  ExactBounce bounces[study_exact_capacity];
+  const bool fits = exact_contacts(model, drop.early()) <= study_exact_capacity;
+  std::optional<ExactDrop> own;
+  if (!fits) own.emplace(model, drop.early());
+  const ExactTrajectory exact =
+      fits ? exact_trajectory(model, drop.early(), bounces, study_exact_capacity)
+           : own->trajectory();
 
   BudgetParts parts{};
   // The program's rows: its trace's budget, the twin's, and the row's own work added.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "sim/ball_model.h"
 #include "sim/exact_trajectory.h"
 #include "sim/schemes.h"
 #include "study/ladders.h"
@@ -66,15 +67,26 @@ inline constexpr SchemeColumn scheme_columns[] = {
     {"rejected", "", [](const SchemeRow& r) { return static_cast<double>(r.rejected); }, nullptr},
 };
 
+// The drop a study is made of: the ball, the duration T, and the early time 4T/15, at
+// which the study takes its early errors (40 s of the program's 150 s, before its first
+// contact). The columns keep the names of the program's drop: _40 at the early time, _150
+// at T.
+struct StudyDrop {
+  BallParams ball;
+  double duration = TimeGrid{}.duration;
+  double early() const { return 4.0 * duration / 15.0; }
+};
+
 // One run of the study, the orders left NaN.
 SchemeRow scheme_row(Scheme scheme, BounceTreatment treatment, double dt,
-                     const ExactTrajectory& exact);
+                     const ExactTrajectory& exact, const StudyDrop& drop = StudyDrop{});
 
 // One run of an adaptive scheme at rtol = atol = tolerance, its events on its interpolant:
 // the error at 40 s read from the interpolant (for DOP853 three evaluations more, unless
 // an event reads that step's too), the largest over the accepted steps' ends and the
 // events, the one at 150 s at the last step's end.
-SchemeRow adaptive_row(Scheme scheme, double tolerance, const ExactTrajectory& exact);
+SchemeRow adaptive_row(Scheme scheme, double tolerance, const ExactTrajectory& exact,
+                       const StudyDrop& drop = StudyDrop{});
 
 // The study's ladders: each scheme and treatment with its halved time steps, or an
 // adaptive scheme with its tolerances.
@@ -121,8 +133,17 @@ constexpr std::size_t ladder_rows() {
 }
 inline constexpr std::size_t schemes_rows = ladder_rows();
 
-// The whole study, row by row in the ladders' order, with the orders. Allocates nothing.
+// The whole study of the program's drop, row by row in the ladders' order, with the
+// orders. Allocates nothing.
 void schemes_study(SchemeRow (&rows)[schemes_rows]);
+
+// The study of another drop (its inputs accepted by check_params and check_duration): each
+// ladder's steps that keep within grid_steps_max steps of the duration, a ladder cut
+// before its first step that would pass it. rows has room for schemes_rows; cut[l], for
+// each ladder l of scheme_ladders, the steps cut from it. Returns the rows written.
+// Allocates the exact trajectory's bounce list.
+std::size_t schemes_study(const StudyDrop& drop, SchemeRow* rows,
+                          std::size_t (&cut)[std::size(scheme_ladders)]);
 
 // The trace's energy budget at 40 s and dt = 0.005 s, (E + drag work - E_0) / E_0, taken
 // apart by feeding other trajectories through the same formulas.
@@ -136,6 +157,6 @@ struct BudgetParts {
   double whole_steps;  // the program's scheme measured at whole steps
 };
 
-BudgetParts trace_budget_parts();
+BudgetParts trace_budget_parts(const StudyDrop& drop = StudyDrop{});
 
 }  // namespace balldrop

@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"MissingDt", "--scheme rk4 --bounce events",
                        "--scheme rk4 goes with --bounce and --dt: --dt is missing"},
         BadCommandLine{
-            "OnlyUntil", "--until 10",
+            // A step without a scheme is no study (the study takes the ball and --until).
+            "OnlyDt", "--dt 0.1 --until 10",
             "--scheme is missing: one of leapfrog, euler, kdk_implicit, rk4, dopri5, dop853"},
         BadCommandLine{"MissingValue", "--scheme rk4 --bounce events --dt", "--dt needs a value"},
         BadCommandLine{"NotANumber", "--scheme rk4 --bounce events --dt 0.1s",
@@ -659,6 +660,9 @@ INSTANTIATE_TEST_SUITE_P(
         NothingRun{"ConvergenceVersion", CONVERGENCE_EXE, "--version", 0,
                    "balldrop-convergence " BALLDROP_VERSION "\n", ""},
         NothingRun{"ConvergenceUnknown", CONVERGENCE_EXE, "--dt 0.1", 2, "",
+                   "balldrop-convergence: unknown option '--dt'; the options are --help and "
+                   "--version\n"},
+        NothingRun{"ConvergenceTwoOptions", CONVERGENCE_EXE, "--help --version", 2, "",
                    "balldrop-convergence: one option at most; the options are --help and "
                    "--version\n"},
         NothingRun{"ConvergenceArgument", CONVERGENCE_EXE, "study", 2, "",

@@ -423,3 +423,41 @@ def test_a_run_that_turns_non_finite_stops_and_says_so(scheme, bounce, tmp_path)
     assert cli.stderr == "balldrop-schemes: " + str(e.value).replace("smaller dt", "smaller --dt") + "\n"
     with pytest.raises(RuntimeError, match="leapfrog stopped at t = "):
         balldrop.run(balldrop.Ball(rho_ball=1e-300))
+
+
+def _study_csv(tmp_path, *options):
+    schemes = os.environ.get("BALLDROP_SCHEMES_EXE")
+    if not schemes:
+        pytest.skip("BALLDROP_SCHEMES_EXE is not set")
+    out = subprocess.run([schemes, *options], capture_output=True, text=True, cwd=tmp_path)
+    assert out.returncode == 0, out.stderr
+    lines = (tmp_path / "schemes.csv").read_text().splitlines()
+    header = lines[0].split(",")
+    rows = [dict(zip(header, line.split(","))) for line in lines[1:]]
+    return out.stdout, rows
+
+
+def test_the_schemes_study_takes_the_ball_s_options(tmp_path):
+    # On Mars the first exact contact is Mars' own (from the bounce list, an independent
+    # reading of the same closed form), and every located contact falls on it to within
+    # the step's location tolerance; without options the study is the pinned one.
+    table, rows = _study_csv(tmp_path, "--g", "-3.71", "--rho-air", "0.02")
+    mars = balldrop.Ball(g=-3.71, rho_air=0.02)
+    first = balldrop.bounces(mars, 150.0)["t_contact"][0]
+    assert "g = -3.71" in table.splitlines()[0] and "rho_air = 0.02" in table.splitlines()[0]
+    assert len(rows) == len(balldrop.schemes_study()["scheme"])
+    for r in rows:
+        exact_first = float(r["t_contact"]) - float(r["err_t_contact"])
+        assert abs(exact_first - first) < 1e-9, r
+    located = [r for r in rows if r["bounce"] in ("events", "dense") and r["scheme"] == "rk4"]
+    assert all(abs(float(r["err_t_contact"])) < 1e-6 for r in located)
+
+
+def test_a_longer_study_cuts_the_ladders_at_the_step_bound(tmp_path):
+    # 5000 s in steps of 0.0003125 s would be 16 000 000 steps: leapfrog's finest rung is
+    # left out, and the table says so; 0.000625 s makes 8 000 000 and stays.
+    table, rows = _study_csv(tmp_path, "--until", "5000")
+    assert "leapfrog mirror: its 1 finest step left out, past 10000000 steps" in table
+    leapfrog = [float(r["dt"]) for r in rows if r["scheme"] == "leapfrog"]
+    assert leapfrog[-1] == 0.000625
+    assert len(rows) == len(balldrop.schemes_study()["scheme"]) - 1
