@@ -21,19 +21,19 @@ constexpr char program[] = "balldrop-convergence";
 // The table's layout of the study's columns: dt as given, the errors with the trace's 6
 // digits, the orders with three decimals, "-" where there is none.
 const TableLayout layout[] = {
-    {"dt", 10, TableField::exact},
-    {"steps", 7, TableField::count},
-    {"err_y_40", 13, TableField::digits},
-    {"order", 7, TableField::order},
-    {"err_y_max", 13, TableField::digits},
-    {"t_err_y_max", 12, TableField::digits},
-    {"order", 7, TableField::order},
-    {"err_nodrag_40", 15, TableField::digits},
+    {"dt", "dt", 10, TableField::exact},
+    {"steps", "steps", 7, TableField::count},
+    {"err_y_40", "err_y_40", 13, TableField::digits},
+    {"order_err_y_40", "order", 7, TableField::order},
+    {"err_y_max", "err_y_max", 13, TableField::digits},
+    {"t_err_y_max", "t_err_y_max", 12, TableField::digits},
+    {"order_err_y_max", "order", 7, TableField::order},
+    {"err_nodrag_40", "err_nodrag_40", 15, TableField::digits},
     // The twin's error is the rounding of its additions alone, whatever dt: its "order"
     // is noise, and the table says so.
-    {"order", 8, TableField::noise},
-    {"residual_40", 14, TableField::digits},
-    {"order", 7, TableField::order},
+    {"order_err_nodrag_40", "order", 8, TableField::noise},
+    {"residual_40", "residual_40", 14, TableField::digits},
+    {"order_residual_40", "order", 7, TableField::order},
 };
 
 }  // namespace

@@ -25,27 +25,19 @@ using Row = SchemeRow;
 
 constexpr char program[] = "balldrop-schemes";
 
-// The table's layout of the study's columns, which abbreviates some names.
+// The console's table: the key columns, so that it fits a terminal of 100 columns (99
+// characters a line); schemes.csv has every column in full precision.
 const TableLayout layout[] = {
-    {"scheme", 13, TableField::text},
-    {"bounce", 8, TableField::text},
-    {"dt", 10, TableField::digits},
-    {"steps", 7, TableField::count},
-    {"evals", 8, TableField::count},
-    {"err_y_40", 13, TableField::digits},
-    {"order", 7, TableField::order},
-    {"err_y_150", 13, TableField::digits},
-    {"order", 7, TableField::order},
-    {"err_y_max", 13, TableField::digits},
-    {"t_max", 9, TableField::digits},
-    {"t_contact", 10, TableField::digits},
-    {"err_t_contact", 14, TableField::digits},
-    {"residual_150", 14, TableField::digits},
-    {"order", 7, TableField::order},
-    {"trace_res_150", 14, TableField::digits},
-    {"tolerance", 10, TableField::exact},
-    {"accepted", 9, TableField::count},
-    {"rejected", 9, TableField::count},
+    {"scheme", "scheme", 12, TableField::text},
+    {"bounce", "bounce", 8, TableField::text},
+    {"dt", "dt", 10, TableField::digits},
+    {"tolerance", "tol", 7, TableField::exact},
+    {"evaluations", "evals", 8, TableField::count},
+    {"err_y_40", "err_y_40", 13, TableField::digits},
+    {"order_err_y_40", "order", 7, TableField::order},
+    {"err_y_150", "err_y_150", 13, TableField::digits},
+    {"order_err_y_150", "order", 7, TableField::order},
+    {"err_t_contact", "err_t_contact", 14, TableField::digits},
 };
 
 // The budget's lines: a label padded to one width, the number with 6 digits.
@@ -76,10 +68,11 @@ int write_study(const SchemesOptions& o) {
       "The schemes on the same drop: errors against the exact trajectory, from the doubles";
   if (o.drop_given) {
     // Which drop: its parameters, as the options give them, and its duration.
-    title += "; the drop of";
+    title += "\nthe drop of";
     for (const ParamRange& r : param_ranges) {
       if (!r.field) continue;
-      title += " " + std::string(r.name) + " = " + number_text(drop.ball.*r.field);
+      title += std::string(r.field == &BallParams::h0 ? " " : ", ") + r.name + " = " +
+               number_text(drop.ball.*r.field);
     }
     title += ", over " + number_text(drop.duration) + " s (early errors at " +
              number_text(drop.early()) + " s)";

@@ -32,13 +32,24 @@ enum class TableField {
   noise,   // "noise": an order of what is rounding alone (the file keeps the number)
 };
 
-// How the table shows a study's column: its name there (the table abbreviates), width and
-// kind. A study's layout lists its columns in the order of its StudyColumnDef table.
+// How the table shows one of a study's columns: the column (its name in the study's
+// StudyColumnDef table), its name in the table (which abbreviates), width and kind. A
+// layout picks the columns a console shows, in its order; the file has them all.
 struct TableLayout {
+  const char* column;
   const char* table_name;
   int width;
   TableField kind;
 };
+
+// The column of that name; the first where there is none (a layout's typo shows).
+template <typename Row, std::size_t C>
+const StudyColumnDef<Row>& column_named(const StudyColumnDef<Row> (&columns)[C], const char* name) {
+  for (const StudyColumnDef<Row>& c : columns) {
+    if (std::strcmp(c.name, name) == 0) return c;
+  }
+  return columns[0];
+}
 
 // The number v as kind, right-aligned in width characters.
 char* put_table_field(char* p, double v, TableField kind, int width);
@@ -48,9 +59,9 @@ char* pad_to(char* p, const char* text, std::size_t n, int width);
 
 // The table of rows on out: the title line, the columns' table names right-aligned in
 // their widths, then a line per row.
-template <typename Row, std::size_t C>
+template <typename Row, std::size_t C, std::size_t L>
 void put_study_table(std::ostream& out, const char* title, const StudyColumnDef<Row> (&columns)[C],
-                     const TableLayout (&layout)[C], const Row* rows, std::size_t count) {
+                     const TableLayout (&layout)[L], const Row* rows, std::size_t count) {
   char buf[study_line_max];
   char* p = put_text(buf, title);
   *p++ = '\n';
@@ -63,13 +74,13 @@ void put_study_table(std::ostream& out, const char* title, const StudyColumnDef<
   put_line(out, buf, p);
   for (std::size_t r = 0; r < count; ++r) {
     p = buf;
-    for (std::size_t c = 0; c < C; ++c) {
-      const StudyColumnDef<Row>& column = columns[c];
+    for (const TableLayout& c : layout) {
+      const StudyColumnDef<Row>& column = column_named(columns, c.column);
       if (column.text) {
         const char* text = column.text(rows[r]);
-        p = pad_to(p, text, std::strlen(text), layout[c].width);
+        p = pad_to(p, text, std::strlen(text), c.width);
       } else {
-        p = put_table_field(p, column.number(rows[r]), layout[c].kind, layout[c].width);
+        p = put_table_field(p, column.number(rows[r]), c.kind, c.width);
       }
     }
     *p++ = '\n';

@@ -444,7 +444,7 @@ def test_the_schemes_study_takes_the_ball_s_options(tmp_path):
     table, rows = _study_csv(tmp_path, "--g", "-3.71", "--rho-air", "0.02")
     mars = balldrop.Ball(g=-3.71, rho_air=0.02)
     first = balldrop.bounces(mars, 150.0)["t_contact"][0]
-    assert "g = -3.71" in table.splitlines()[0] and "rho_air = 0.02" in table.splitlines()[0]
+    assert "g = -3.71" in table.splitlines()[1] and "rho_air = 0.02" in table.splitlines()[1]
     assert len(rows) == len(balldrop.schemes_study()["scheme"])
     for r in rows:
         exact_first = float(r["t_contact"]) - float(r["err_t_contact"])
