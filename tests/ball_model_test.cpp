@@ -116,11 +116,5 @@ TEST(GridSteps, CountWholeStepsAndForgiveTheQuotientsRounding) {
   }
 }
 
-TEST(BallModel, IsTheSameBitForBitEveryTime) {
-  const BallModel a = make_ball_model();
-  const BallModel b = make_ball_model();
-  EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
-}
-
 }  // namespace
 }  // namespace balldrop

@@ -66,7 +66,9 @@ TEST_F(Study, TwinIsExactUpToRounding) {
 }
 
 TEST_F(Study, ItsRunAtTheProgramsStepIsTheProgramsOwn) {
-  // The program's run, recorded at step 8000 (t = 40 s), through the same step sequence.
+  // The program's run, recorded at step 8000 (t = 40 s), through the same step sequence:
+  // the study must read the program's own state at the right row. The state itself is
+  // pinned by StepDigest.EveryBitAsPinned, the study's figures by convergence_table.txt.
   const BallModel model = make_ball_model();
   SimState s = initial_state(model);
   SimState at_40{};

@@ -71,6 +71,10 @@ TEST(ExactTrajectory, SolvesTheEquationsOfMotionOnEveryPiece) {
   }
 }
 
+// The order of the first fall's operations, written out: not a check of its value (the
+// reference test below is), but of the expression the pinned study tables
+// (tests/reference/schemes_table.txt, convergence_table.txt) were computed with, so that a
+// regrouping shows here, by name, before it shows there as changed last digits.
 TEST(ExactTrajectory, FirstFallIsTheLnCoshFormulaInItsOrder) {
   const BallModel b = make_ball_model();
   const Exact x(b, 150.0);

@@ -434,6 +434,9 @@ TEST(SchemesStudy, WritesEveryColumnOfEveryRowInFullPrecision) {
             "order_residual_150,trace_residual_150,tolerance,accepted,rejected");
   const Csv file = read_csv(text);
   ASSERT_EQ(file.rows, schemes_rows);
+  // The file must carry the engine's doubles whole: compared with the study made in this
+  // process. Their values are pinned by tests/reference/schemes_table.txt (6 digits) and
+  // the schemes' states by the scheme digest.
   SchemeRow rows[schemes_rows];
   schemes_study(rows);
   for (std::size_t i = 0; i < schemes_rows; ++i) {
