@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -256,12 +257,91 @@ TEST_P(Adaptive, TheFixedStepDriverRefusesIt) {
   EXPECT_TRUE(totals.failed);
 }
 
+TEST_P(Adaptive, NumbersItsRowsInOrder) {
+  // Every accepted step's end and every event is a step row, numbered 0, 1, 2, ... as told;
+  // the sample rows every 0.5 s over 150 s are n = 0 .. 300 at t = n * 0.5.
+  const BallModel model = make_ball_model();
+  SampleTimes samples;
+  samples.every = 0.5;
+  int steps = 0, rows = 0;
+  const RunTotals totals = run_adaptive(
+      GetParam().pair, Tolerance{1e-6, 1e-6}, model, model.duration, samples,
+      [&](int n, const SchemeSample&) { EXPECT_EQ(n, steps++); },
+      [&](int n, const SchemeSample& s) {
+        EXPECT_EQ(n, rows++);
+        EXPECT_EQ(s.t, n * 0.5) << n;
+      },
+      [](Event, double) {});
+  EXPECT_FALSE(totals.failed);
+  EXPECT_EQ(rows, 301);
+  // The start, then a row for each accepted step (a step cut at an event among them).
+  EXPECT_EQ(steps, 1 + totals.accepted);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pairs, Adaptive,
                          ::testing::Values(PairCase{Pair::dopri5, 5, 4, 4.0},
                                            PairCase{Pair::dop853, 8, 7, 8.0}),
                          [](const ::testing::TestParamInfo<PairCase>& info) {
                            return std::string(scheme_name(scheme_of(info.param.pair)));
                          });
+
+// The first step of a run started at a state, by the rule of Hairer, Norsett and Wanner
+// (II.4), written out here: with the scale sc = atol + rtol |x0| of each component and the
+// root mean square norm over (y, v),
+//   d0 = |(y, v)|, d1 = |(v, a)|, h0 = 0.01 d0/d1, or 1e-6 if d0 or d1 is below 1e-5;
+//   v1 = v + h0 a, a1 its acceleration: d2 = |(v1 - v, a1 - a)| / h0, the change of the
+//   derivative over one Euler step of h0;
+//   h1 = (0.01 / max(d1, d2))^(1/p), the exponent of the pair's controller;
+//   the step min(100 h0, h1).
+struct StartCase {
+  const char* name;
+  Pair pair;
+  double root;  // p: 5 for Dormand-Prince, 8 for DOP853 (their authors' codes)
+  Tolerance tol;
+  double y, v;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class AdaptiveStart : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(AdaptiveStart, TakesTheFirstStepByHairersRule) {
+  const StartCase& c = GetParam();
+  const BallModel model = make_ball_model();
+  auto norm = [](double p, double q) { return std::sqrt((p * p + q * q) / 2); };
+  const double sign = c.v > 0 ? 1.0 : -1.0;  // rising, or falling: the drag opposes v
+  auto accel = [&](double v) { return model.g - sign * model.k * v * v; };
+  const double sc_y = c.tol.atol + c.tol.rtol * std::fabs(c.y);
+  const double sc_v = c.tol.atol + c.tol.rtol * std::fabs(c.v);
+  const double a = accel(c.v);
+  const double d0 = norm(c.y / sc_y, c.v / sc_v);
+  const double d1 = norm(c.v / sc_y, a / sc_v);
+  const double h0 = d0 < 1e-5 || d1 < 1e-5 ? 1e-6 : 0.01 * d0 / d1;
+  const double v1 = c.v + h0 * a;
+  const double d2 = norm((v1 - c.v) / sc_y, (accel(v1) - a) / sc_v) / h0;
+  const double h1 = std::pow(0.01 / std::max(d1, d2), 1 / c.root);
+  const double h = std::min(100 * h0, h1);
+
+  const AdaptiveRun run = adaptive_start(c.pair, c.tol, model, 20.0, DropState{c.y, c.v, 0.0, 0});
+  EXPECT_NEAR(run.h, h, 1e-14 * h);
+  EXPECT_EQ(run.s.evaluations, 2);  // the first stage and the Euler step's
+  EXPECT_EQ(run.t, 20.0);
+}
+
+// The drop from rest at the study's loosest tolerance; starts after a contact at loose
+// tolerances, where the scaled state is near the rule's 1e-5: at 50 m/s and atol 1e6,
+// d0 = 50/(1e6 + 50)/sqrt(2) = 3.5e-5, above it (h0 from d0/d1); at 1 m/s and atol 1e5,
+// d0 = 1/(1e5 + 1)/sqrt(2) = 7.1e-6, below it (h0 = 1e-6), while d1 = 7e-5 is above; and
+// an apex at a tight tolerance.
+INSTANTIATE_TEST_SUITE_P(
+    States, AdaptiveStart,
+    ::testing::Values(StartCase{"FromRest", Pair::dopri5, 5, {1e-3, 1e-3}, 1e4, 0.0},
+                      StartCase{"FromRestDop853", Pair::dop853, 8, {1e-3, 1e-3}, 1e4, 0.0},
+                      StartCase{"LooseAfterAContact", Pair::dopri5, 5, {1.0, 1e6}, 0.0, 50.0},
+                      StartCase{"LooseAfterAContactDop853", Pair::dop853, 8, {1.0, 1e6}, 0.0, 50.0},
+                      StartCase{"LooseAfterASlowContact", Pair::dopri5, 5, {1.0, 1e5}, 0.0, 1.0},
+                      StartCase{"TightAtAnApex", Pair::dop853, 8, {1e-12, 1e-12}, 300.0, 0.0}),
+    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace balldrop

@@ -518,6 +518,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "SCHEMES --scheme rk4 --bounce events --dt 0.1 >/dev/null",
                 "trajectory.csv out.png", "plot_trace: trajectory.csv is not a balldrop trace",
                 "out.png"},
+        // A first line is echoed whole up to 60 characters, else its first 57 and "...":
+        // the trace's header (57 characters) with a 14th column, 60 and 61 in all.
+        Refusal{"TraceFirstLineOf60Echoed", PLOT_SCRIPT,
+                "BALLDROP >/dev/null && sed '1s/$/,W1/' trace.csv >w.csv", "w.csv out.png",
+                "its first line is 't,y,v_y,y_nodrag,vy_nodrag,avyh,x,v_x,KE,PE,E_tot,ay,av_y,W1', "
+                "not",
+                "out.png"},
+        Refusal{"TraceFirstLineOf61Cut", PLOT_SCRIPT,
+                "BALLDROP >/dev/null && sed '1s/$/,W12/' trace.csv >w.csv", "w.csv out.png",
+                "its first line is 't,y,v_y,y_nodrag,vy_nodrag,avyh,x,v_x,KE,PE,E_tot,ay,av_y...', "
+                "not",
+                "out.png"},
         Refusal{"TraceCutInARow", PLOT_SCRIPT,
                 "BALLDROP >/dev/null && head -c 100000 trace.csv >c.csv", "c.csv out.png",
                 "plot_trace: c.csv does not end in a newline", "out.png"},
