@@ -17,6 +17,14 @@ namespace balldrop {
 // Room for one line of a study's file or table.
 inline constexpr std::size_t study_line_max = 512;
 
+// The most characters one field of a line takes: in a table, its width (each layout's
+// below it) or a number's 6 digits or name, which are shorter; in a file, a number's
+// shortest text (24 at most) or a name (study/study_columns.h bounds them) and a comma.
+// A line of C fields is bounded by C times it.
+inline constexpr std::size_t field_max = 32;
+inline constexpr std::size_t file_field_max = study_name_max + 1;
+static_assert(24 <= study_name_max, "a number's shortest text fits a file's field");
+
 // A number of a study's file: the shortest text that reads back as the same double, or
 // "nan" where there is none (a first row's order), so that no field is empty. Needs 24
 // characters of room.
@@ -62,11 +70,10 @@ char* pad_to(char* p, const char* text, std::size_t n, int width);
 template <typename Row, std::size_t C, std::size_t L>
 void put_study_table(std::ostream& out, const char* title, const StudyColumnDef<Row> (&columns)[C],
                      const TableLayout (&layout)[L], const Row* rows, std::size_t count) {
+  static_assert(L * field_max <= study_line_max, "a line of the table fits its buffer");
   char buf[study_line_max];
-  char* p = put_text(buf, title);
-  *p++ = '\n';
-  put_line(out, buf, p);
-  p = buf;
+  out << title << '\n';
+  char* p = buf;
   for (const TableLayout& c : layout) {
     p = pad_to(p, c.table_name, std::strlen(c.table_name), c.width);
   }
@@ -93,6 +100,7 @@ void put_study_table(std::ostream& out, const char* title, const StudyColumnDef<
 template <typename Row, std::size_t C>
 void put_study_file(std::ostream& out, const StudyColumnDef<Row> (&columns)[C], const Row* rows,
                     std::size_t count) {
+  static_assert(C * file_field_max <= study_line_max, "a line of the file fits its buffer");
   char buf[study_line_max];
   char* const last = buf + study_line_max;
   char* p = buf;

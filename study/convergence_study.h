@@ -49,6 +49,8 @@ inline constexpr ConvergenceColumn convergence_columns[] = {
     {"order_residual_40", "", [](const ConvergenceRow& r) { return r.order_residual_40; }, nullptr},
 };
 
+static_assert(names_fit(convergence_columns), "the columns' names fit a file's field");
+
 // One run of the program's model with time step dt, through the program's own step
 // sequence; the orders are left NaN. Allocates nothing.
 ConvergenceRow convergence_row(double dt);

@@ -77,6 +77,9 @@ struct StudyDrop {
   double early() const { return 4.0 * duration / 15.0; }
 };
 
+static_assert(names_fit(scheme_columns) && names_fit(scheme_names) && names_fit(treatment_names),
+              "the names of the columns and of the rows fit a file's field");
+
 // One run of the study, the orders left NaN.
 SchemeRow scheme_row(Scheme scheme, BounceTreatment treatment, double dt,
                      const ExactTrajectory& exact, const StudyDrop& drop = StudyDrop{});

@@ -6,6 +6,21 @@
 
 namespace balldrop {
 
+// The longest name a study's file may hold in one field: a column's or a row's name.
+inline constexpr int study_name_max = 24;
+
+// Whether every name of the columns has at most study_name_max characters (for a
+// static_assert on a study's table).
+template <typename Def, int N>
+constexpr bool names_fit(const Def (&columns)[N]) {
+  for (const Def& c : columns) {
+    int n = 0;
+    while (c.name[n] != '\0') ++n;
+    if (n > study_name_max) return false;
+  }
+  return true;
+}
+
 template <typename Row>
 struct StudyColumnDef {
   const char* name;
