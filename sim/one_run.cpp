@@ -104,25 +104,10 @@ long planned_rows(const RunSpec& spec) {
   return -1;
 }
 
-double drag_stability_limit(Scheme scheme) {
-  switch (scheme) {
-    case Scheme::leapfrog:
-    case Scheme::euler:
-      return 1.0;
-    case Scheme::rk4:
-      return 2.785 / 2.0;
-    case Scheme::kdk_implicit:
-    case Scheme::dopri5:
-    case Scheme::dop853:
-      break;
-  }
-  return 0.0;
-}
-
 std::string run_end_text(const RunSpec& spec, const RunOutcome& outcome, Spelling spelling) {
   if (outcome.end == RunEnd::whole) return "";
   if (outcome.end == RunEnd::unstable) {
-    const double limit = drag_stability_limit(spec.scheme);
+    const double limit = scheme_drag_limit(spec.scheme);
     std::string s = std::string(scheme_name(spec.scheme)) +
                     " stopped at t = " + number_text(outcome.t_unstable) +
                     " s, where its state was no longer finite. "

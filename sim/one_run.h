@@ -82,13 +82,6 @@ enum class RunEnd {
   unstable,  // a fixed-step run whose state stopped being finite: the rows before it given
 };
 
-// The limit of k |v| dt below which a fixed-step scheme is stable on the drag: the
-// linearised drag dv/dt = -2 k |v| v has the eigenvalue -2 k |v|, and an explicit scheme
-// stays bounded where -2 k |v| dt lies in its stability interval: [-2, 0] for explicit
-// Euler (and leapfrog's drag kick, an Euler step of the drag), [-2.785, 0] for RK4.
-// kick-drift-kick with the drag linearly implicit is stable for every dt: 0 (no limit).
-double drag_stability_limit(Scheme scheme);
-
 // What a run adds up.
 struct RunOutcome {
   RunTotals totals;  // evaluations, accepted and rejected steps, the first contact

@@ -60,6 +60,11 @@ SchemeKind scheme_kind(Scheme scheme) {
   return e ? e->kind : SchemeKind::leapfrog;
 }
 
+double scheme_drag_limit(Scheme scheme) {
+  const SchemeName* e = entry_of(scheme_names, &SchemeName::scheme, scheme);
+  return e ? e->drag_limit : 0.0;
+}
+
 const char* treatment_name(BounceTreatment treatment) {
   const TreatmentName* e = entry_of(treatment_names, &TreatmentName::treatment, treatment);
   return e ? e->name : "";

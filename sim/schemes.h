@@ -52,15 +52,22 @@ struct SchemeName {
   const char* what;  // a short description, for a usage text
   int order;         // its order of accuracy where the drop is smooth
   SchemeKind kind;
+  // A fixed-step scheme's stability limit on the drag's k |v| dt, 0 for none: the
+  // linearised drag dv/dt = -2 k |v| v has the eigenvalue -2 k |v|, and an explicit scheme
+  // stays bounded where -2 k |v| dt lies in its stability interval, [-2, 0] for explicit
+  // Euler (and leapfrog's drag kick, an Euler step of the drag), [-2.785, 0] for RK4.
+  // Kick-drift-kick with the drag linearly implicit is stable at every dt; a pair
+  // controls its step.
+  double drag_limit;
 };
 inline constexpr SchemeName scheme_names[] = {
-    {Scheme::leapfrog, "leapfrog", "the program's own", 1, SchemeKind::leapfrog},
-    {Scheme::euler, "euler", "explicit Euler", 1, SchemeKind::whole_step},
+    {Scheme::leapfrog, "leapfrog", "the program's own", 1, SchemeKind::leapfrog, 1.0},
+    {Scheme::euler, "euler", "explicit Euler", 1, SchemeKind::whole_step, 1.0},
     {Scheme::kdk_implicit, "kdk_implicit", "kick-drift-kick, the drag linearly implicit", 2,
-     SchemeKind::whole_step},
-    {Scheme::rk4, "rk4", "the classic Runge-Kutta scheme", 4, SchemeKind::whole_step},
-    {Scheme::dopri5, "dopri5", "Dormand-Prince 5(4), adaptive", 5, SchemeKind::pair},
-    {Scheme::dop853, "dop853", "DOP853, adaptive", 8, SchemeKind::pair},
+     SchemeKind::whole_step, 0.0},
+    {Scheme::rk4, "rk4", "the classic Runge-Kutta scheme", 4, SchemeKind::whole_step, 2.785 / 2.0},
+    {Scheme::dopri5, "dopri5", "Dormand-Prince 5(4), adaptive", 5, SchemeKind::pair, 0.0},
+    {Scheme::dop853, "dop853", "DOP853, adaptive", 8, SchemeKind::pair, 0.0},
 };
 
 struct TreatmentName {
@@ -79,6 +86,7 @@ inline constexpr TreatmentName treatment_names[] = {
 const char* scheme_name(Scheme scheme);
 int scheme_order(Scheme scheme);
 SchemeKind scheme_kind(Scheme scheme);
+double scheme_drag_limit(Scheme scheme);
 const char* treatment_name(BounceTreatment treatment);
 
 // The scheme or treatment of that name; false when there is none.
