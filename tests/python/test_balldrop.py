@@ -461,3 +461,20 @@ def test_a_longer_study_cuts_the_ladders_at_the_step_bound(tmp_path):
     leapfrog = [float(r["dt"]) for r in rows if r["scheme"] == "leapfrog"]
     assert leapfrog[-1] == 0.000625
     assert len(rows) == len(balldrop.schemes_study()["scheme"]) - 1
+
+
+def test_an_adaptive_pair_needs_no_bounce_and_is_told_its_own_options(tmp_path):
+    # dense is a pair's only treatment: left out, it is the one run; a refusal names the
+    # options that go with a pair, not --dt.
+    schemes = os.environ.get("BALLDROP_SCHEMES_EXE")
+    if not schemes:
+        pytest.skip("BALLDROP_SCHEMES_EXE is not set")
+    run = lambda *a: subprocess.run([schemes, *a], capture_output=True, text=True, cwd=tmp_path)
+    assert run("--scheme", "dop853", "--rtol", "1e-8", "--atol", "1e-8", "--out", "a.csv").returncode == 0
+    assert run("--scheme", "dop853", "--bounce", "dense", "--rtol", "1e-8", "--atol", "1e-8",
+               "--out", "b.csv").returncode == 0
+    assert (tmp_path / "a.csv").read_bytes() == (tmp_path / "b.csv").read_bytes()
+    missing = run("--scheme", "dop853", "--rtol", "1e-8")
+    assert missing.returncode == 2
+    assert missing.stderr == ("balldrop-schemes: --scheme dop853 goes with --rtol and --atol: "
+                              "--atol is missing\n")
