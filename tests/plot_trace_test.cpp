@@ -457,8 +457,19 @@ TEST_P(PlotScriptRefuses, FailsWithMessageAndWritesNoPng) {
   ASSERT_EQ(run_shell(folder, make).status, 0) << make;
   const std::string listing = "find . | sort && find . -type f -exec cksum {} + | sort";
   const std::string made = run_shell(folder, listing).out;
+  // Another user runs copies of the scripts beside the folder: the source tree may lie in
+  // a folder only its owner may enter (a clone in a temporary folder).
+  std::string script = c.script;
+  if (*c.before) {
+    const std::filesystem::path source(c.script);
+    ASSERT_EQ(run_shell(folder, "mkdir -p ../scripts && cp '" + source.parent_path().string() +
+                                    "'/*.gp ../scripts/ && chmod -R a+rX ../scripts")
+                  .status,
+              0);
+    script = "../scripts/" + source.filename().string();
+  }
   const auto plot =
-      run_shell(folder, std::string(c.before) + "gnuplot -c '" + c.script + "' " + c.args);
+      run_shell(folder, std::string(c.before) + "gnuplot -c '" + script + "' " + c.args);
   EXPECT_NE(plot.status, 0);
   EXPECT_NE(plot.err.find(c.message), std::string::npos) << plot.err;
   if (*c.png) {
