@@ -8,6 +8,7 @@
 
 #include "app/exit_status.h"
 #include "app/format_number.h"
+#include "app/run_file_text.h"
 #include "app/schemes_options.h"
 #include "app/study_file.h"
 #include "app/study_table.h"
@@ -161,28 +162,10 @@ void put_summary(std::ostream& out, const SchemesOptions& o, const RunOutcome& w
 
 // The header and the rows of the run into out; returns what the run added up.
 RunOutcome put_trajectory(std::ostream& out, const SchemesOptions& o) {
-  char buf[study_line_max];
-  char* const last = buf + study_line_max;
-  char* p = buf;
-  for (const RunColumn& c : run_columns) {
-    p = put_text(p, c.name);
-    *p++ = ',';
-  }
-  p[-1] = '\n';
-  put_line(out, buf, p);
-  // Six numbers of at most 24 characters each and their separators fit the line.
-  static_assert(run_column_count * 25 <= study_line_max, "a row fits its buffer");
+  char buf[run_line_max];
+  put_line(out, buf, put_run_header(buf));
   return run_drop(
-      o.run,
-      [&](const RunRow& r) {
-        char* q = buf;
-        for (const RunColumn& c : run_columns) {
-          q = put_shortest(q, last, r.*c.field);
-          *q++ = ',';
-        }
-        q[-1] = '\n';
-        put_line(out, buf, q);
-      },
+      o.run, [&](const RunRow& r) { put_line(out, buf, put_run_row(buf, r)); },
       [](Event, double) {});
 }
 

@@ -61,5 +61,22 @@ if(BALLDROP_PYTHON_BUILT)
     "planet, the exact trajectory at any times, the right-hand side for a scheme\n"
     "of one's own, and both studies as tables.")
 endif()
+if(BALLDROP_WEB_BUILT)
+  list(APPEND CPACK_COMPONENTS_ALL balldrop-web)
+  set(CPACK_DEBIAN_BALLDROP-WEB_PACKAGE_NAME balldrop-web)
+  set(CPACK_DEBIAN_BALLDROP-WEB_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_BALLDROP-WEB_PACKAGE_ARCHITECTURE all)
+  set(CPACK_DEBIAN_BALLDROP-WEB_PACKAGE_DEPENDS "python3")
+  set(CPACK_DEBIAN_BALLDROP-WEB_PACKAGE_SUGGESTS "balldrop")
+  set(CPACK_DEBIAN_BALLDROP-WEB_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_DEBIAN_BALLDROP-WEB_PACKAGE_SECTION science)
+  string(CONCAT CPACK_DEBIAN_BALLDROP-WEB_DESCRIPTION
+    "balldrop's engine in the browser, for students\n"
+    "A page that runs the engine of balldrop, compiled to WebAssembly, in the\n"
+    "browser: the drop from 10 000 m with quadratic air drag by any scheme and\n"
+    "bounce treatment of balldrop-schemes, for any ball and planet, drawn\n"
+    "against the exact trajectory, with the run's file to download.\n"
+    "balldrop-web serves the page on this machine.")
+endif()
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_checks.cmake)
 include(CPack)
