@@ -4,10 +4,6 @@
 // ranges of the numbers come from sim/: the messages and the usage text print them.
 #include "app/schemes_options.h"
 
-#include <cctype>
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -20,23 +16,14 @@ namespace balldrop {
 
 namespace {
 
-// The options, in the order of the usage text: the two names, the run's numbers, the
-// ball's (param_ranges gives each one's spelling, range and default), and the file.
-struct OptionName {
-  std::string name;  // "--rho-air"
-  Param param;       // Param::none for a text option
-};
-
-std::vector<OptionName> make_options() {
-  std::vector<OptionName> o = {{"--scheme", Param::none}, {"--bounce", Param::none}};
-  for (const Param p : {Param::dt, Param::rtol, Param::atol, Param::every, Param::duration}) {
-    o.push_back({param_spelled(p, Spelling::option), p});
-  }
-  for (const ParamRange& r : param_ranges) {
-    if (r.field) o.push_back({param_spelled(r.param, Spelling::option), r.param});
-  }
-  o.push_back({"--out", Param::none});
-  return o;
+// The options: the engine's run options with "--" before them (sim/one_run.h: the two
+// names, the run's numbers, the ball's, each spelled, ranged and defaulted by
+// param_ranges), then the file.
+std::vector<std::string> option_names() {
+  std::vector<std::string> names;
+  for (const RunOption& o : run_options()) names.push_back(std::string("--") + o.name);
+  names.push_back("--out");
+  return names;
 }
 
 // The shortest text of v that reads back as v, a whole number below 1e15 in plain digits.
@@ -53,34 +40,6 @@ std::string names_of(const Table& table) {
 bool refuse(std::string& message, const std::string& text) {
   message = "balldrop-schemes: " + text;
   return false;
-}
-
-// A decimal number, the whole text: an optional sign, digits with an optional point (or
-// a point and digits), an optional exponent. No hexadecimal, inf or nan, no space.
-bool read_decimal(const char* text, double& v) {
-  const char* p = text;
-  if (*p == '+' || *p == '-') ++p;
-  const char* digits = p;
-  while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-  bool any = p > digits;
-  if (*p == '.') {
-    ++p;
-    const char* fraction = p;
-    while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-    any = any || p > fraction;
-  }
-  if (!any) return false;
-  if (*p == 'e' || *p == 'E') {
-    ++p;
-    if (*p == '+' || *p == '-') ++p;
-    const char* exponent = p;
-    while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-    if (p == exponent) return false;
-  }
-  if (*p != '\0') return false;
-  // The program never sets a locale, so strtod reads the point as the "C" locale does.
-  v = std::strtod(text, nullptr);
-  return true;
 }
 
 // A range as words: "above 0 and at most 1000000 m".
@@ -201,7 +160,7 @@ std::string schemes_usage() {
 bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
                            std::string& message) {
   o = SchemesOptions{SchemesOptions::Task::study, RunSpec{}, false, "trajectory.csv"};
-  const std::vector<OptionName> options = make_options();
+  const std::vector<std::string> options = option_names();
   std::vector<const char*> values(options.size(), nullptr);
   bool any = false;
   for (int i = 1; i < argc; ++i) {
@@ -218,11 +177,11 @@ bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
     const std::string name = eq ? std::string(arg, eq) : std::string(arg);
     std::size_t which = options.size();
     for (std::size_t k = 0; k < options.size(); ++k) {
-      if (name == options[k].name) which = k;
+      if (name == options[k]) which = k;
     }
     if (which == options.size()) {
       std::string all;
-      for (const OptionName& n : options) all += (all.empty() ? "" : ", ") + n.name;
+      for (const std::string& n : options) all += (all.empty() ? "" : ", ") + n;
       return refuse(message, "unknown option '" + shown_text(name) + "'; the options are " + all +
                                  ", --help and --version");
     }
@@ -238,70 +197,28 @@ bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
   }
   if (!any) return true;
 
-  // The scheme and the treatment, and which numbers go with them: the engine's rules.
-  GivenInputs given;
-  for (std::size_t k = 0; k < options.size(); ++k) {
-    if (options[k].param != Param::none && values[k]) given[options[k].param] = true;
-  }
-  const std::size_t out = options.size() - 1;
-  RunSpec& run = o.run;
   // Without a scheme, a treatment, a step or tolerances and a file: the study of the drop
   // that the ball's options and --until describe.
-  bool study = !values[0] && !values[1] && !values[out];
-  for (const Param p : {Param::dt, Param::rtol, Param::atol, Param::every}) {
-    study = study && !given[p];
+  const std::size_t out = options.size() - 1;
+  const std::vector<RunOption> run_opts = run_options();
+  bool study = !values[out];
+  for (std::size_t k = 0; k < run_opts.size(); ++k) {
+    const Param p = run_opts[k].param;
+    const bool drop_input = p == Param::duration || (p != Param::none && param_range(p).field);
+    if (!drop_input && values[k]) study = false;
   }
-  if (!study) {
-    const std::string choice = check_choice(values[0], values[1], given, Spelling::option, run);
-    if (!choice.empty()) return refuse(message, choice);
-  }
-
-  // Every number as a decimal, into the input its option sets.
-  for (std::size_t k = 0; k < options.size(); ++k) {
-    const Param p = options[k].param;
-    if (p == Param::none || !values[k]) continue;
-    double v = 0.0;
-    if (!read_decimal(values[k], v)) {
-      return refuse(message,
-                    options[k].name + ": '" + shown_text(values[k]) + "' is not a decimal number");
-    }
-    const ParamRange& range = param_range(p);
-    if (range.field) {
-      run.ball.*range.field = v;
-    } else if (p == Param::dt) {
-      run.dt = v;
-    } else if (p == Param::rtol) {
-      run.tol.rtol = v;
-    } else if (p == Param::atol) {
-      run.tol.atol = v;
-    } else if (p == Param::every) {
-      run.every = v;
-      run.rows = RowsAt::every;
-    } else if (p == Param::duration) {
-      run.duration = v;
-    }
-  }
-  Refusal refusal;
-  if (study) {
-    refusal = check_params(run.ball);
-    if (refusal.param == Param::none) refusal = check_duration(run.ball, run.duration);
-  } else {
-    refusal = check_run_spec(run);
-  }
-  if (refusal.param != Param::none) {
-    std::string given_text;
-    for (std::size_t k = 0; k < options.size(); ++k) {
-      if (options[k].param == refusal.param && values[k]) given_text = values[k];
-    }
-    return refuse(message, refusal_text(refusal, Spelling::option, given_text));
-  }
+  const char* file = values[out];  // the file is the command line's own
+  values.pop_back();
+  std::string refused;
+  const std::string refusal = read_run(values, Spelling::option, study, o.run, refused);
+  if (!refusal.empty()) return refuse(message, refusal);
   if (study) {
     o.drop_given = true;
     return true;
   }
-  if (values[out]) {
-    if (*values[out] == '\0') return refuse(message, "--out: the file name is empty");
-    o.out = values[out];
+  if (file) {
+    if (*file == '\0') return refuse(message, "--out: the file name is empty");
+    o.out = file;
   }
   o.task = SchemesOptions::Task::trajectory;
   return true;

@@ -2,6 +2,7 @@
 // Numbers as text with printf and strtod alone.
 #include "sim/number_text.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -189,6 +190,32 @@ std::string number_text(double v) {
     return std::string(text, static_cast<std::size_t>(length));
   }
   return shortest_text(v);
+}
+
+bool read_decimal(const char* text, double& v) {
+  const char* p = text;
+  if (*p == '+' || *p == '-') ++p;
+  const char* digits = p;
+  while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+  bool any = p > digits;
+  if (*p == '.') {
+    ++p;
+    const char* fraction = p;
+    while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+    any = any || p > fraction;
+  }
+  if (!any) return false;
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    if (*p == '+' || *p == '-') ++p;
+    const char* exponent = p;
+    while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+    if (p == exponent) return false;
+  }
+  if (*p != '\0') return false;
+  // No program of balldrop sets a locale, so strtod reads the point as "C" does.
+  v = std::strtod(text, nullptr);
+  return true;
 }
 
 }  // namespace balldrop

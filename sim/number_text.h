@@ -13,6 +13,11 @@
 
 namespace balldrop {
 
+// A decimal number, the whole text, as every front-end reads one: an optional sign,
+// digits with an optional point (or a point and digits), an optional exponent; no
+// hexadecimal, inf or nan, no space. Read by strtod in the "C" locale's point.
+bool read_decimal(const char* text, double& v);
+
 // Room for the longest shortest text: "-2.2250738585072014e-308" (24 characters).
 inline constexpr std::size_t shortest_max = 24;
 

@@ -74,6 +74,97 @@ std::string check_choice(const char* scheme_text, const char* bounce_text, const
 
 bool run_is_adaptive(const RunSpec& spec, Pair& pair) { return pair_of(spec.scheme, pair); }
 
+std::vector<RunOption> run_options() {
+  std::vector<RunOption> o = {{"scheme", Param::none}, {"bounce", Param::none}};
+  for (const Param p : {Param::dt, Param::rtol, Param::atol, Param::every, Param::duration}) {
+    o.push_back({param_range(p).option, p});
+  }
+  for (const ParamRange& r : param_ranges) {
+    if (r.field) o.push_back({r.option, r.param});
+  }
+  return o;
+}
+
+namespace {
+
+// The option named first in a refusal's words: "--bounce: ..." or "bounce: ..." names
+// bounce, "--scheme rk4 goes with ...: --dt is missing" names dt.
+std::string option_refused(const std::string& words, Spelling spelling) {
+  const std::string missing = " is missing";
+  std::string name;
+  if (words.size() > missing.size() &&
+      words.compare(words.size() - missing.size(), missing.size(), missing) == 0) {
+    const std::size_t start = words.rfind(' ', words.size() - missing.size() - 1);
+    name = words.substr(start + 1, words.size() - missing.size() - start - 1);
+  } else {
+    name = words.substr(0, words.find_first_of(" :"));
+  }
+  if (spelling == Spelling::option && name.compare(0, 2, "--") == 0) name = name.substr(2);
+  for (const RunOption& o : run_options()) {
+    if (o.param != Param::none && name == param_range(o.param).name) return o.name;
+  }
+  return name;
+}
+
+}  // namespace
+
+std::string read_run(const std::vector<const char*>& values, Spelling spelling, bool study,
+                     RunSpec& run, std::string& refused) {
+  const std::vector<RunOption> options = run_options();
+  refused.clear();
+  GivenInputs given;
+  for (std::size_t k = 0; k < options.size() && k < values.size(); ++k) {
+    if (options[k].param != Param::none && values[k]) given[options[k].param] = true;
+  }
+  if (!study) {
+    const std::string choice = check_choice(values[0], values[1], given, spelling, run);
+    if (!choice.empty()) {
+      refused = option_refused(choice, spelling);
+      return choice;
+    }
+  }
+  // Every number as a decimal, into the input its option sets.
+  for (std::size_t k = 0; k < options.size() && k < values.size(); ++k) {
+    const Param p = options[k].param;
+    if (p == Param::none || !values[k]) continue;
+    double v = 0.0;
+    if (!read_decimal(values[k], v)) {
+      refused = options[k].name;
+      return param_spelled(p, spelling) + ": '" + shown_text(values[k]) +
+             "' is not a decimal number";
+    }
+    const ParamRange& range = param_range(p);
+    if (range.field) {
+      run.ball.*range.field = v;
+    } else if (p == Param::dt) {
+      run.dt = v;
+    } else if (p == Param::rtol) {
+      run.tol.rtol = v;
+    } else if (p == Param::atol) {
+      run.tol.atol = v;
+    } else if (p == Param::every) {
+      run.every = v;
+      run.rows = RowsAt::every;
+    } else if (p == Param::duration) {
+      run.duration = v;
+    }
+  }
+  Refusal refusal;
+  if (study) {
+    refusal = check_params(run.ball);
+    if (refusal.param == Param::none) refusal = check_duration(run.ball, run.duration);
+  } else {
+    refusal = check_run_spec(run);
+  }
+  if (refusal.param == Param::none) return "";
+  std::string given_text;
+  for (std::size_t k = 0; k < options.size() && k < values.size(); ++k) {
+    if (options[k].param == refusal.param && values[k]) given_text = values[k];
+  }
+  refused = param_range(refusal.param).option;
+  return refusal_text(refusal, spelling, given_text);
+}
+
 Refusal check_run_spec(const RunSpec& spec) {
   Refusal refusal = check_params(spec.ball);
   if (refusal.param == Param::none) refusal = check_duration(spec.ball, spec.duration);

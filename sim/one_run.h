@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "sim/adaptive.h"
 #include "sim/ball_model.h"
@@ -115,6 +116,24 @@ std::string check_choice(const char* scheme_text, const char* bounce_text, const
 
 // The run's numbers: the ball, the duration, then the step or the tolerances and the rows.
 Refusal check_run_spec(const RunSpec& spec);
+
+// The inputs a front-end reads a run from as text, by option name (the command line's
+// after its "--", a page's address keys), in the usage text's order: the scheme and the
+// treatment, the run's numbers, the ball's.
+struct RunOption {
+  const char* name;  // "scheme", "bounce", "dt", ..., "rho-air"
+  Param param;       // Param::none for the two names
+};
+std::vector<RunOption> run_options();
+
+// A run read from its inputs' texts, values[i] that of run_options()[i] (nullptr: not
+// given): the scheme and treatment with the inputs that go with them (check_choice), each
+// number a decimal (read_decimal), then the numbers' checks (check_run_spec). With
+// study, no scheme is asked for and only the ball and the duration are read and checked.
+// Returns the refusal's words, spelled for the front-end, or ""; refused is then the
+// option it names ("" for none).
+std::string read_run(const std::vector<const char*>& values, Spelling spelling, bool study,
+                     RunSpec& spec, std::string& refused);
 
 // Whether a pair or a fixed-step scheme runs: the adaptive pair, if it is one.
 bool run_is_adaptive(const RunSpec& spec, Pair& pair);

@@ -7,9 +7,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,50 +23,6 @@ namespace {
 
 using emscripten::val;
 
-// The options of a run, as balldrop-schemes spells them after "--" (without --out).
-struct Option {
-  const char* name;
-  Param param;  // Param::none for the two names
-};
-
-std::vector<Option> options() {
-  std::vector<Option> o = {{"scheme", Param::none}, {"bounce", Param::none}};
-  for (const Param p : {Param::dt, Param::rtol, Param::atol, Param::every, Param::duration}) {
-    o.push_back({param_range(p).option, p});
-  }
-  for (const ParamRange& r : param_ranges) {
-    if (r.field) o.push_back({r.option, r.param});
-  }
-  return o;
-}
-
-// A decimal number, the whole text, as the command line reads one: an optional sign,
-// digits with an optional point (or a point and digits), an optional exponent.
-bool read_decimal(const char* text, double& v) {
-  const char* p = text;
-  if (*p == '+' || *p == '-') ++p;
-  const char* digits = p;
-  while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-  bool any = p > digits;
-  if (*p == '.') {
-    ++p;
-    const char* fraction = p;
-    while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-    any = any || p > fraction;
-  }
-  if (!any) return false;
-  if (*p == 'e' || *p == 'E') {
-    ++p;
-    if (*p == '+' || *p == '-') ++p;
-    const char* exponent = p;
-    while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-    if (p == exponent) return false;
-  }
-  if (*p != '\0') return false;
-  v = std::strtod(text, nullptr);
-  return true;
-}
-
 // A run's inputs read from a JS object, or the refusal's words and the option they name
 // ("" where they name none).
 struct Inputs {
@@ -77,13 +31,14 @@ struct Inputs {
   std::string field;
 };
 
-// The inputs' values by option: a value that is null, undefined or the empty text is not
-// given. Any other key is refused, as the command line refuses an unknown option.
+// The inputs' values by option name (the engine's run_options): a value that is null,
+// undefined or the empty text is not given. Any other key is refused, as the command line
+// refuses an unknown option; the rest is the engine's read_run.
 Inputs read_inputs(const val& object) {
   Inputs in;
-  const std::vector<Option> all = options();
-  std::vector<std::string> values(all.size());
-  std::vector<bool> given(all.size(), false);
+  const std::vector<RunOption> all = run_options();
+  std::vector<std::string> texts(all.size());
+  std::vector<const char*> values(all.size(), nullptr);
   const val keys = val::global("Object").call<val>("keys", object);
   const int n = keys["length"].as<int>();
   for (int i = 0; i < n; ++i) {
@@ -95,66 +50,17 @@ Inputs read_inputs(const val& object) {
     }
     if (which == all.size()) {
       std::string names;
-      for (const Option& o : all) names += (names.empty() ? "--" : ", --") + std::string(o.name);
+      for (const RunOption& o : all) names += (names.empty() ? "--" : ", --") + std::string(o.name);
       in.refusal = "unknown option '--" + shown_text(key) + "'; the options are " + names;
       return in;
     }
     if (value.isNull() || value.isUndefined()) continue;
-    values[which] = val::global("String")(value).as<std::string>();
-    given[which] = !values[which].empty();
-  }
-
-  GivenInputs numbers;
-  for (std::size_t k = 0; k < all.size(); ++k) {
-    if (all[k].param != Param::none && given[k]) numbers[all[k].param] = true;
-  }
-  RunSpec& run = in.spec;
-  in.refusal = check_choice(given[0] ? values[0].c_str() : nullptr,
-                            given[1] ? values[1].c_str() : nullptr, numbers, Spelling::option, run);
-  if (!in.refusal.empty()) {
-    // The words begin with the option they refuse: "--bounce: ...", "--dt: ...".
-    const std::size_t end = in.refusal.find_first_of(" :");
-    in.field = in.refusal.substr(2, end == std::string::npos ? std::string::npos : end - 2);
-    return in;
+    texts[which] = val::global("String")(value).as<std::string>();
   }
   for (std::size_t k = 0; k < all.size(); ++k) {
-    const Param p = all[k].param;
-    if (p == Param::none || !given[k]) continue;
-    double v = 0.0;
-    if (!read_decimal(values[k].c_str(), v)) {
-      in.refusal = param_spelled(p, Spelling::option) + ": '" + shown_text(values[k]) +
-                   "' is not a decimal number";
-      in.field = all[k].name;
-      return in;
-    }
-    const ParamRange& range = param_range(p);
-    if (range.field) {
-      run.ball.*range.field = v;
-    } else if (p == Param::dt) {
-      run.dt = v;
-    } else if (p == Param::rtol) {
-      run.tol.rtol = v;
-    } else if (p == Param::atol) {
-      run.tol.atol = v;
-    } else if (p == Param::every) {
-      run.every = v;
-      run.rows = RowsAt::every;
-    } else if (p == Param::duration) {
-      run.duration = v;
-    }
+    if (!texts[k].empty()) values[k] = texts[k].c_str();
   }
-  const Refusal refusal = check_run_spec(run);
-  if (refusal.param != Param::none) {
-    std::string given_text;
-    for (std::size_t k = 0; k < all.size(); ++k) {
-      if (all[k].param == refusal.param && given[k]) {
-        given_text = values[k];
-        in.field = all[k].name;
-      }
-    }
-    if (in.field.empty()) in.field = param_range(refusal.param).option;
-    in.refusal = refusal_text(refusal, Spelling::option, given_text);
-  }
+  in.refusal = read_run(values, Spelling::option, false, in.spec, in.field);
   return in;
 }
 
