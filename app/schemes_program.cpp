@@ -8,13 +8,13 @@
 
 #include "app/exit_status.h"
 #include "app/format_number.h"
-#include "app/run_file_text.h"
 #include "app/schemes_options.h"
 #include "app/study_file.h"
 #include "app/study_table.h"
 #include "sim/ball_model.h"
 #include "sim/number_text.h"
 #include "sim/one_run.h"
+#include "sim/run_file_text.h"
 #include "sim/validation.h"
 #include "study/schemes_study.h"
 

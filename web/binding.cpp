@@ -3,7 +3,7 @@
 // study/ alone. A run's inputs come as the command line's options (their names without
 // "--", their values as the user wrote them), are checked by the engine's own checks and
 // refused in its words; the rows come back as one Float64Array per column. The one-run
-// file is written by the same lines as balldrop-schemes --out (app/run_file_text.h).
+// file is written by the same lines as balldrop-schemes --out (sim/run_file_text.h).
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/run_file_text.h"
 #include "sim/ball_model.h"
 #include "sim/one_run.h"
+#include "sim/run_file_text.h"
 #include "sim/schemes.h"
 #include "sim/validation.h"
 #include "study/schemes_study.h"
