@@ -79,7 +79,8 @@ class Ball:
 
     h0: start height, m; g: gravitational acceleration, m/s^2 (negative);
     r: radius, m; rho_ball, rho_air: densities of the ball and of the air, kg/m^3;
-    c_w: drag coefficient. Each is checked on construction by the engine: a value out of
+    c_w: drag coefficient; restitution: the coefficient of restitution e in (0, 1], the
+    ball leaving each contact at e times its arrival speed (1: elastic). Each is checked on construction by the engine: a value out of
     its range raises ValueError naming it and the range, a value that is no number
     TypeError. The derived m (kg), A (m^2), k (1/m: the drag deceleration is k v^2) and
     v_term (m/s) are read-only properties.
@@ -91,6 +92,7 @@ class Ball:
     rho_ball: float = _DEFAULTS["rho_ball"]
     rho_air: float = _DEFAULTS["rho_air"]
     c_w: float = _DEFAULTS["c_w"]
+    restitution: float = _DEFAULTS["restitution"]
 
     def __post_init__(self):
         for f in dataclasses.fields(self):
@@ -121,6 +123,10 @@ class Ball:
     def v_term(self) -> float:
         """The terminal speed, m/s: sqrt(|g| / k)."""
         return _core.derive(self._params())[3]
+
+
+# Ball's fields are the engine's ball parameters, in its order.
+assert tuple(f.name for f in dataclasses.fields(Ball)) == BALL_PARAMS
 
 
 def _ball(ball) -> Ball:
