@@ -22,6 +22,7 @@
 
 #include "sim/bounce.h"
 #include "sim/drag.h"
+#include "sim/energy.h"
 #include "sim/rk_pairs.h"
 #include "sim/root_finder.h"
 
@@ -208,7 +209,7 @@ double trial<Dopri5Table>(AdaptiveRun& run, const Ball& model, double h, DropSta
   // The last stage is at the solution: its velocity is the solution's.
   using B = Weights<T, n>;
   end = DropState{run.s0.y + h * dot<B, n>(run.kv), run.kv[n], run.s0.W + h * dot<B, n>(run.kp),
-                  run.s.evaluations};
+                  run.s.evaluations, run.s0.lost};
   using E = Weights<T, error_row>;
   const double ey = dot<E, T::stages>(run.kv);
   const double ev = dot<E, T::stages>(run.ka);
@@ -225,7 +226,7 @@ double trial<Dop853Table>(AdaptiveRun& run, const Ball& model, double h, DropSta
   stages<T, 1>(run, Branch{model, run.sign}, h, std::make_integer_sequence<int, n>{});
   using B = Weights<T, n>;
   end = DropState{run.s0.y + h * dot<B, n>(run.kv), run.kv[n], run.s0.W + h * dot<B, n>(run.kp),
-                  run.s.evaluations};
+                  run.s.evaluations, run.s0.lost};
   using E5 = Weights<T, error_row>;
   using E3 = Weights<T, error3_row>;
   const double e5y = dot<E5, n>(run.kv), e5v = dot<E5, n>(run.ka);
@@ -333,7 +334,7 @@ template <typename T>
 DropState interpolate(AdaptiveRun& run, const Ball& model, double theta) {
   ensure_interpolant<T>(run, model);
   return {along<T>(run, 0, theta), along<T>(run, 1, theta), along<T>(run, 2, theta),
-          run.s.evaluations};
+          run.s.evaluations, run.s0.lost};
 }
 
 // Sets the run going again from s at t: its first stage, and its first step chosen from
@@ -420,8 +421,10 @@ Event advance(AdaptiveRun& run, const Ball& model, double t_end) {
   if (apex) {
     at.v = 0.0;
   } else {
+    const double arrive = at.v;
     at.y = 0.0;
-    at.v = velocity_after_contact(at.v);
+    at.v = velocity_after_contact(arrive, model.e);
+    at.lost = at.lost + contact_loss(arrive, at.v, model);
   }
   const double t_event = theta == 1.0 ? run.t : run.t0 + theta * run.h_step;
   start_at<T>(run, model, t_event, at);

@@ -28,7 +28,19 @@ inline bool contact_between(double y0, double v0, double y1) {
 inline bool apex_between(double v0, double v1) { return v0 > 0.0 && v1 <= 0.0; }
 
 // The velocity with which the ball leaves the ground, from its velocity on arriving: the
-// elastic bounce reverses it. The mirror and every located contact form it here.
+// elastic bounce reverses it. The program's own mirror (reflect_at_ground) forms it here.
 inline double velocity_after_contact(double v) { return -v; }
+
+// The same with a coefficient of restitution e in (0, 1]: the ball leaves at e times its
+// arrival speed. Every scheme, treatment and the schemes' mirror form it here. At e = 1 it
+// is -v exactly (1 * v is v), so the elastic runs are those of the form above bit for bit.
+inline double velocity_after_contact(double v, double e) { return -(e * v); }
+
+// The mirror of a height below the ground after a step that holds a contact, with the
+// velocity mirrored by velocity_after_contact(v, e). Near the ground the speed is about
+// constant, so a ball that reached the ground a time s before the step's end lies about
+// |v| s below it, and had it left at e |v| it would now lie e |v| s above it: the depth
+// times e, to first order in the step as the mirror itself. At e = 1 it is -y exactly.
+inline double height_after_mirror(double y, double e) { return -(e * y); }
 
 }  // namespace balldrop

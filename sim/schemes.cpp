@@ -13,6 +13,7 @@
 
 #include "sim/bounce.h"
 #include "sim/drag.h"
+#include "sim/energy.h"
 #include "sim/root_finder.h"
 
 namespace balldrop {
@@ -240,7 +241,7 @@ Root hermite_root(const DropState& s, const DropState& end, double h, bool heigh
   };
   const double b = interpolant_root(value);
   const DropState at{cubic(b, s.y, end.y, s.v, end.v), cubic(b, s.v, end.v, a0, a1),
-                     cubic(b, s.W, end.W, p0, p1), evaluations};
+                     cubic(b, s.W, end.W, p0, p1), evaluations, s.lost};
   return {b * h, at};
 }
 
@@ -255,8 +256,10 @@ StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
   if (treatment == BounceTreatment::mirror) {
     s = step_by(s, dt, model, scheme);
     if (reached_ground(s.y)) {
-      s.y = -s.y;
-      s.v = velocity_after_contact(s.v);
+      const double arrive = s.v;
+      s.y = height_after_mirror(s.y, model.e);
+      s.v = velocity_after_contact(arrive, model.e);
+      s.lost = s.lost + contact_loss(arrive, s.v, model);
       events = {1, dt, 0, 0.0};
     }
     return events;
@@ -285,8 +288,10 @@ StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
       s.v = 0.0;
       if (events.apexes++ == 0) events.apex_after = done + root.h;
     } else {
+      const double arrive = s.v;
       s.y = 0.0;
-      s.v = velocity_after_contact(s.v);
+      s.v = velocity_after_contact(arrive, model.e);
+      s.lost = s.lost + contact_loss(arrive, s.v, model);
       if (events.contacts++ == 0) events.contact_after = done + root.h;
     }
     done = done + root.h;

@@ -99,10 +99,11 @@ bool runs_with(Scheme scheme, BounceTreatment treatment);
 
 // The drag ball at a whole step.
 struct DropState {
-  double y;          // height, m
-  double v;          // vertical velocity at the same time, m/s
-  double W;          // work done by drag so far, J (a positive number)
-  long evaluations;  // evaluations of g - k v|v| or closed-form drag solves so far
+  double y;           // height, m
+  double v;           // vertical velocity at the same time, m/s
+  double W;           // work done by drag so far, J (a positive number)
+  long evaluations;   // evaluations of g - k v|v| or closed-form drag solves so far
+  double lost = 0.0;  // energy taken by the contacts so far, J (contact_loss; 0 when elastic)
 };
 
 // The events inside one step.

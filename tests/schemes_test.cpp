@@ -14,6 +14,7 @@
 
 #include "model_fixture.h"
 #include "sim/ball_model.h"
+#include "sim/energy.h"
 #include "sim/exact_trajectory.h"
 #include "sim/scheme_run.h"
 #include "sim/time_step.h"
@@ -204,6 +205,48 @@ TEST_P(ConstantAcceleration, AStepLongerThanAFlightHoldsEveryContact) {
   EXPECT_NEAR(ev.contact_after, 1.0, 1e-12);
   EXPECT_NEAR(s.y, 0.75, 1e-9);
   EXPECT_NEAR(s.v, 1.0, 1e-9);
+}
+
+// The parabola with a coefficient of restitution of 1/2: the contact at 1 s with 2 m/s
+// leaves at 1 m/s, which rises to 1/4 m and is back at 2 s: y = s - s^2 with s = t - 1;
+// from there at 1/2 m/s to a contact at 2.5 s. Each contact takes 1/2 m (1 - e^2) u^2:
+// 1.5 J, then 0.375 J, so that the energy and what the contacts took stay 2 J.
+BallModel inelastic_parabola(double dt) {
+  test_model::ModelFixture f(parabola_model());
+  f.e = 0.5;
+  f.dt = dt;
+  return f.model();
+}
+
+TEST_P(ConstantAcceleration, AnInelasticBounceLeavesAtETimesTheArrivalSpeed) {
+  const BallModel b = inelastic_parabola(0.3);
+  DropState s = drop_start(b);
+  int contacts = 0;
+  for (int n = 1; n <= 8; ++n) {  // to 2.4 s: the contacts at 1 s and 2 s
+    contacts += scheme_step(s, b, GetParam().scheme, GetParam().treatment).contacts;
+    const double t = n * b.dt;
+    const double y = t < 1.0   ? 1.0 - t * t
+                     : t < 2.0 ? (t - 1.0) - (t - 1.0) * (t - 1.0)
+                               : 0.5 * (t - 2.0) - (t - 2.0) * (t - 2.0);
+    const double v = t < 1.0 ? -2.0 * t : t < 2.0 ? 1.0 - 2.0 * (t - 1.0) : 0.5 - 2.0 * (t - 2.0);
+    EXPECT_NEAR(s.y, y, 1e-12) << "t " << t;
+    EXPECT_NEAR(s.v, v, 1e-12) << "t " << t;
+    EXPECT_NEAR(s.lost, t < 1.0 ? 0.0 : t < 2.0 ? 1.5 : 1.875, 1e-11) << "t " << t;
+    EXPECT_NEAR(drop_energy(s.y, s.v, b) + s.lost, 2.0, 1e-11) << "t " << t;
+  }
+  EXPECT_EQ(contacts, 2);
+}
+
+TEST(ConstantAcceleration, TheInelasticMirrorScalesTheDepthByE) {
+  // The step to 1.2 s ends 0.44 m below the ground at -2.4 m/s: mirrored to 0.22 m and
+  // 1.2 m/s, where the true ball is at 0.16 m and 0.6 m/s. The contact took
+  // 1/2 (2.4^2 - 1.2^2) = 2.16 J.
+  const BallModel b = inelastic_parabola(0.4);
+  DropState s = drop_start(b);
+  for (int n = 0; n < 3; ++n) scheme_step(s, b, WholeStep::kdk_implicit, BounceTreatment::mirror);
+  EXPECT_NEAR(s.y, 0.22, 1e-12);
+  EXPECT_NEAR(s.v, 1.2, 1e-12);
+  EXPECT_NEAR(s.lost, 2.16, 1e-12);
 }
 
 TEST(ConstantAcceleration, TheMirrorIsNot) {
