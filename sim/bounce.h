@@ -4,6 +4,9 @@
 // velocity with which the ball leaves the ground.
 #pragma once
 
+#include <cmath>
+#include <limits>
+
 namespace balldrop {
 
 // The events of a run at the ground and in the air: a contact, and an apex, where the
@@ -42,5 +45,13 @@ inline double velocity_after_contact(double v, double e) { return -(e * v); }
 // |v| s below it, and had it left at e |v| it would now lie e |v| s above it: the depth
 // times e, to first order in the step as the mirror itself. At e = 1 it is -y exactly.
 inline double height_after_mirror(double y, double e) { return -(e * y); }
+
+// The shortest flight that the doubles of time resolve near t: 4 units of epsilon of t,
+// about 4 to 8 units in its last place, where t plus a flight still moves by a few
+// representable steps. Flights shorter than it are no longer told apart one by one: the
+// exact trajectory sums them in closed form, the adaptive pairs let the ball rest.
+inline double rest_resolution(double t) {
+  return 4.0 * std::numeric_limits<double>::epsilon() * std::fabs(t);
+}
 
 }  // namespace balldrop
