@@ -360,6 +360,11 @@ void start_at(AdaptiveRun& run, const Ball& model, double t, const DropState& s)
   const double d = std::max(d1, d2);
   const double h1 = d <= 1e-15 ? std::max(1e-6, h0 * 1e-3) : root_of(0.01 / d, root_degree<T>());
   run.h = std::min(100.0 * h0, h1);
+  // With e < 1, never below 100 eps t, ten times the step at which the run gives up: the
+  // rule's h0 scales with the height, and the low apexes of a ball whose bounces pile up
+  // would give a first step that t cannot resolve. (The elastic runs keep their rule.)
+  const double least = 100.0 * std::numeric_limits<double>::epsilon() * std::fabs(t);
+  if (model.e < 1.0) run.h = std::max(run.h, least);
 }
 
 template <typename T>
@@ -367,6 +372,10 @@ Event advance(AdaptiveRun& run, const Ball& model, double t_end) {
   static_assert(T::dense_stages <= pair_stages_max && T::dense_coefficients <= pair_dense_max,
                 "the pair's stages and interpolant fit AdaptiveRun's arrays");
   const double inf = std::numeric_limits<double>::infinity();
+  if (run.resting) {
+    run.t = t_end;
+    return Event::none;
+  }
   DropState end{};
   for (;;) {
     if (run.accepted + run.rejected >= adaptive_steps_max) {
@@ -427,6 +436,21 @@ Event advance(AdaptiveRun& run, const Ball& model, double t_end) {
     at.lost = at.lost + contact_loss(arrive, at.v, model);
   }
   const double t_event = theta == 1.0 ? run.t : run.t0 + theta * run.h_step;
+  const double g_abs = -model.g;
+  // A pair started afresh on the ground at the speed w first tries about w/|g|, half the
+  // flight (start_at's 100 h0), and gives up below 10 eps t: so its flights rest below
+  // 16 times what t resolves, 64 eps t, three times the flight it could no longer start.
+  if (!apex && comes_to_rest(at.v, g_abs, model.e, 16.0 * rest_resolution(t_event))) {
+    run.resting = true;
+    run.rest_from = t_event;
+    run.t_rest = rest_time(t_event, at.v, g_abs, model.e);
+    at.lost = at.lost + kinetic_energy(at.v, model);
+    at.y = 0.0;
+    at.v = 0.0;
+    run.t = t_event;
+    run.s = at;
+    return Event::contact;
+  }
   start_at<T>(run, model, t_event, at);
   return apex ? Event::apex : Event::contact;
 }
@@ -462,6 +486,7 @@ Event adaptive_advance(AdaptiveRun& run, const Ball& model, double t_end) {
 }
 
 DropState adaptive_at(AdaptiveRun& run, const Ball& model, double t) {
+  if (run.resting && t >= run.rest_from) return run.s;
   const double theta = run.h_step > 0.0 ? (t - run.t0) / run.h_step : 0.0;
   return with_table(run.pair,
                     [&](auto table) { return interpolate<decltype(table)>(run, model, theta); });

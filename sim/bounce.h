@@ -54,4 +54,26 @@ inline double rest_resolution(double t) {
   return 4.0 * std::numeric_limits<double>::epsilon() * std::fabs(t);
 }
 
+// The rest rule, for every scheme and treatment: a contact whose leaving speed w gives a
+// flight too short to resolve ends the flights, and the ball rests on the ground, y = 0
+// and v = 0, from then on. The flight is 2 w/|g| without drag (with drag it is shorter);
+// too short is below resolution: a fixed-step scheme's dt, for the next flight would
+// fall inside one step, where the scheme could only chatter on the ground or sink
+// through it; an adaptive pair's rest_resolution(t), the flights that the doubles of t
+// still tell apart, as the exact trajectory does. Never at e = 1: the elastic flights
+// never shrink, and the elastic runs stay those of their pins.
+inline bool comes_to_rest(double w, double g_abs, double e, double resolution) {
+  return e < 1.0 && 2.0 * w / g_abs < resolution;
+}
+
+// The time at which a ball that rests at a contact at t with leaving speed w comes to
+// rest: t and the flights the rule skipped, ballistic, 2 w e^j/|g| summed, as the exact
+// trajectory sums its tail.
+inline double rest_time(double t, double w, double g_abs, double e) {
+  return t + 2.0 * w / (g_abs * (1.0 - e));
+}
+
+// Whether a state is the ball at rest on the ground (only the rest rule makes it).
+inline bool at_rest(double y, double v) { return y == 0.0 && v == 0.0; }
+
 }  // namespace balldrop

@@ -32,6 +32,7 @@ struct RunTotals {
   long accepted = 0;    // an adaptive run's accepted steps; else the steps
   long rejected = 0;    // an adaptive run's rejected steps
   bool failed = false;  // an adaptive run that gave up before the end (sim/adaptive.h)
+  double t_rest = std::nan("");  // when the rest rule let the ball rest (sim/bounce.h); NaN if not
 };
 
 // The run of a scheme with the treatment over the given number of steps of model.dt:
@@ -88,6 +89,7 @@ RunTotals run_scheme(Scheme scheme, BounceTreatment treatment, const BallModel& 
       if (ev.apexes > 0 && ev.contacts > 0 && ev.contact_after < ev.apex_after) {
         event(Event::apex, t + ev.apex_after);
       }
+      if (ev.rest_after >= 0.0) totals.t_rest = t + ev.rest_after;
     }
     totals.evaluations = s.evaluations;
     totals.accepted = steps;
@@ -184,6 +186,7 @@ RunTotals run_adaptive(Pair pair, Tolerance tol, const Ball& ball, double durati
   totals.accepted = run.accepted;
   totals.rejected = run.rejected;
   totals.failed = run.failed;
+  if (run.resting) totals.t_rest = run.t_rest;
   return totals;
 }
 

@@ -253,6 +253,17 @@ StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
                        BounceTreatment treatment) {
   StepEvents events{0, 0.0, 0, 0.0};
   const double dt = model.dt;
+  const double g_abs = -model.g;
+  if (model.e < 1.0 && at_rest(s.y, s.v)) return events;
+  // The rest rule at a contact at `after` into the step: the leaving energy taken too.
+  auto rest_if_resolved_not = [&](double after) {
+    if (!comes_to_rest(s.v, g_abs, model.e, dt)) return false;
+    events.rest_after = rest_time(after, s.v, g_abs, model.e);
+    s.lost = s.lost + kinetic_energy(s.v, model);
+    s.y = 0.0;
+    s.v = 0.0;
+    return true;
+  };
   if (treatment == BounceTreatment::mirror) {
     s = step_by(s, dt, model, scheme);
     if (reached_ground(s.y)) {
@@ -261,6 +272,7 @@ StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
       s.v = velocity_after_contact(arrive, model.e);
       s.lost = s.lost + contact_loss(arrive, s.v, model);
       events = {1, dt, 0, 0.0};
+      rest_if_resolved_not(dt);
     }
     return events;
   }
@@ -293,6 +305,7 @@ StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
       s.v = velocity_after_contact(arrive, model.e);
       s.lost = s.lost + contact_loss(arrive, s.v, model);
       if (events.contacts++ == 0) events.contact_after = done + root.h;
+      if (rest_if_resolved_not(done + root.h)) return events;
     }
     done = done + root.h;
   }

@@ -16,6 +16,7 @@
 #include "sim/ball_model.h"
 #include "sim/energy.h"
 #include "sim/exact_trajectory.h"
+#include "sim/one_run.h"
 #include "sim/scheme_run.h"
 #include "sim/time_step.h"
 #include "study/convergence_study.h"
@@ -408,6 +409,38 @@ TEST(TraceBudget, ItsPartsAreWhatTheTimeLevelsPredict) {
   EXPECT_GT(p.whole_steps, 0.0);
   // Row n's own work is the step the trace's sum misses: m k |v|^3 dt of E_0.
   EXPECT_NEAR(p.own_work - p.trace, b.k * v * v * v * dt / (g_abs * h0), 0.01 * 8.2e-5);
+}
+
+}  // namespace
+}  // namespace balldrop
+
+namespace balldrop {
+namespace {
+
+TEST(RestRule, EverySchemeThatRestsDoesSoAtTheExactRestTimeAndStays) {
+  // The program's ball from 10 m at e = 0.8 rests at 12.7905 s (the exact trajectory's
+  // t_rest, checked against a 60-digit evaluation): a run over 30 s ends whole, at rest.
+  for (const char* scheme : {"rk4", "kdk_implicit", "dopri5", "dop853"}) {
+    RunSpec spec;
+    GivenInputs given;
+    const bool pair = scheme[0] == 'd';
+    given[pair ? Param::rtol : Param::dt] = true;
+    if (pair) given[Param::atol] = true;
+    ASSERT_EQ(check_choice(scheme, pair ? nullptr : "events", given, Spelling::name, spec), "");
+    spec.ball.h0 = 10.0;
+    spec.ball.restitution = 0.8;
+    spec.duration = 30.0;
+    spec.dt = 0.01;
+    spec.tol = {1e-9, 1e-9};
+    ASSERT_EQ(check_run_spec(spec).param, Param::none);
+    RunRow last{};
+    const RunOutcome out = run_drop(
+        spec, [&](const RunRow& r) { last = r; }, [](Event, double) {});
+    EXPECT_EQ(out.end, RunEnd::whole) << scheme;
+    EXPECT_NEAR(out.t_rest, 12.7905, 1e-3) << scheme;
+    EXPECT_EQ(last.y, 0.0) << scheme;
+    EXPECT_EQ(last.v, 0.0) << scheme;
+  }
 }
 
 }  // namespace

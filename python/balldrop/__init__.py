@@ -166,7 +166,9 @@ def run_scheme(scheme: str, bounce: str, dt: float, duration: float = 150.0,
     after N steps; v is at t, for leapfrog at t - dt/2, and v_exact at v's own time;
     residual is the energy budget (E + drag work - E_0)/E_0 at t. Also "evaluations", the
     evaluations of the right-hand side to the last row, and "contacts", the times of the
-    ground contacts (located, or the row that shows the mirror), s.
+    ground contacts (located, or the row that shows the mirror), s, and "t_rest", when a
+    ball that loses energy at its contacts (restitution below 1) came to rest, s (NaN if
+    it did not).
     """
     return _run(scheme, bounce, ball, duration, dt=_number("dt", dt))
 
@@ -179,14 +181,14 @@ def _run(scheme, bounce, ball, duration, dt=None, rtol=None, atol=None, every=No
     if bounce is not None and not isinstance(bounce, str):
         raise TypeError(f"bounce must be a name, not {type(bounce).__name__}")
     ball = _ball(ball)
-    rows, evaluations, accepted, rejected, contacts, apexes, ended = _core.run_one(
+    rows, evaluations, accepted, rejected, contacts, apexes, ended, t_rest = _core.run_one(
         scheme, bounce, ball._params(), dt, rtol, atol, _number("duration", duration), every,
         None if times is None else _times("times", times))
     if ended:
         raise RuntimeError(ended)
     out = {name: rows[:, i] for i, name in enumerate(RUN_COLUMNS)}
     out.update(evaluations=evaluations, accepted=accepted, rejected=rejected,
-               contacts=contacts, apexes=apexes)
+               contacts=contacts, apexes=apexes, t_rest=t_rest)
     return out
 
 

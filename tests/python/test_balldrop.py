@@ -375,6 +375,8 @@ def test_every_public_function_gives_the_same_bits_from_eight_threads_at_once():
             return tuple(bits(v) for v in result)
         if isinstance(result, np.ndarray):
             return (result.dtype.str, result.shape, result.tobytes())
+        if isinstance(result, float):
+            return np.float64(result).tobytes()  # a NaN (t_rest of no rest) equals itself
         return result
 
     alone = [bits(c()) for c in calls]
