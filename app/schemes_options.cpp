@@ -67,7 +67,7 @@ std::string schemes_usage() {
       "Usage: balldrop-schemes\n"
       "       balldrop-schemes --scheme NAME --bounce TREATMENT --dt DT [--until T]\n"
       "                        [--h0 H] [--g G] [--r R] [--rho-ball D] [--rho-air D]\n"
-      "                        [--c-w C] [--out FILE]\n"
+      "                        [--c-w C] [--restitution E] [--out FILE]\n"
       "       balldrop-schemes --scheme " +
       pair_names() +
       " --bounce dense --rtol R --atol A\n"

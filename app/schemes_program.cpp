@@ -2,6 +2,7 @@
 // The balldrop-schemes program: the study's table and file, or one run's trajectory file.
 #include "app/schemes_program.h"
 
+#include <cmath>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -156,7 +157,10 @@ void put_summary(std::ostream& out, const SchemesOptions& o, const RunOutcome& w
   p = format_number(put_text(p, " m at t = "), last, w.t_err_max);
   p = format_number(put_text(p, " s; at the last row, t = "), last, w.t_last);
   p = format_number(put_text(p, " s, "), last, w.err_last);
-  p = put_text(p, " m\n");
+  p = put_text(p, " m");
+  if (std::isfinite(w.t_rest))
+    p = put_text(format_number(put_text(p, "; at rest from t = "), last, w.t_rest), " s");
+  p = put_text(p, "\n");
   put_line(out, buf, p);
 }
 

@@ -164,7 +164,8 @@ py::tuple run_one(const std::string& scheme, const py::object& bounce, const Par
   }
   return py::make_tuple(rows, outcome.totals.evaluations, outcome.totals.accepted,
                         outcome.totals.rejected, py::array(py::cast(contacts)),
-                        py::array(py::cast(apexes)), run_end_text(spec, outcome, Spelling::name));
+                        py::array(py::cast(apexes)), run_end_text(spec, outcome, Spelling::name),
+                        outcome.t_rest);
 }
 
 // Height and velocity of the exact drop at each time, over [0, until].

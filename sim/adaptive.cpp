@@ -22,6 +22,7 @@
 
 #include "sim/bounce.h"
 #include "sim/drag.h"
+#include "sim/energy.h"
 #include "sim/rk_pairs.h"
 #include "sim/root_finder.h"
 
@@ -208,7 +209,7 @@ double trial<Dopri5Table>(AdaptiveRun& run, const Ball& model, double h, DropSta
   // The last stage is at the solution: its velocity is the solution's.
   using B = Weights<T, n>;
   end = DropState{run.s0.y + h * dot<B, n>(run.kv), run.kv[n], run.s0.W + h * dot<B, n>(run.kp),
-                  run.s.evaluations};
+                  run.s.evaluations, run.s0.lost};
   using E = Weights<T, error_row>;
   const double ey = dot<E, T::stages>(run.kv);
   const double ev = dot<E, T::stages>(run.ka);
@@ -225,7 +226,7 @@ double trial<Dop853Table>(AdaptiveRun& run, const Ball& model, double h, DropSta
   stages<T, 1>(run, Branch{model, run.sign}, h, std::make_integer_sequence<int, n>{});
   using B = Weights<T, n>;
   end = DropState{run.s0.y + h * dot<B, n>(run.kv), run.kv[n], run.s0.W + h * dot<B, n>(run.kp),
-                  run.s.evaluations};
+                  run.s.evaluations, run.s0.lost};
   using E5 = Weights<T, error_row>;
   using E3 = Weights<T, error3_row>;
   const double e5y = dot<E5, n>(run.kv), e5v = dot<E5, n>(run.ka);
@@ -333,7 +334,7 @@ template <typename T>
 DropState interpolate(AdaptiveRun& run, const Ball& model, double theta) {
   ensure_interpolant<T>(run, model);
   return {along<T>(run, 0, theta), along<T>(run, 1, theta), along<T>(run, 2, theta),
-          run.s.evaluations};
+          run.s.evaluations, run.s0.lost};
 }
 
 // Sets the run going again from s at t: its first stage, and its first step chosen from
@@ -359,6 +360,11 @@ void start_at(AdaptiveRun& run, const Ball& model, double t, const DropState& s)
   const double d = std::max(d1, d2);
   const double h1 = d <= 1e-15 ? std::max(1e-6, h0 * 1e-3) : root_of(0.01 / d, root_degree<T>());
   run.h = std::min(100.0 * h0, h1);
+  // With e < 1, never below 100 eps t, ten times the step at which the run gives up: the
+  // rule's h0 scales with the height, and the low apexes of a ball whose bounces pile up
+  // would give a first step that t cannot resolve. (The elastic runs keep their rule.)
+  const double least = 100.0 * std::numeric_limits<double>::epsilon() * std::fabs(t);
+  if (model.e < 1.0) run.h = std::max(run.h, least);
 }
 
 template <typename T>
@@ -366,6 +372,10 @@ Event advance(AdaptiveRun& run, const Ball& model, double t_end) {
   static_assert(T::dense_stages <= pair_stages_max && T::dense_coefficients <= pair_dense_max,
                 "the pair's stages and interpolant fit AdaptiveRun's arrays");
   const double inf = std::numeric_limits<double>::infinity();
+  if (run.resting) {
+    run.t = t_end;
+    return Event::none;
+  }
   DropState end{};
   for (;;) {
     if (run.accepted + run.rejected >= adaptive_steps_max) {
@@ -420,10 +430,27 @@ Event advance(AdaptiveRun& run, const Ball& model, double t_end) {
   if (apex) {
     at.v = 0.0;
   } else {
+    const double arrive = at.v;
     at.y = 0.0;
-    at.v = velocity_after_contact(at.v);
+    at.v = velocity_after_contact(arrive, model.e);
+    at.lost = at.lost + contact_loss(arrive, at.v, model);
   }
   const double t_event = theta == 1.0 ? run.t : run.t0 + theta * run.h_step;
+  const double g_abs = -model.g;
+  // A pair started afresh on the ground at the speed w first tries about w/|g|, half the
+  // flight (start_at's 100 h0), and gives up below 10 eps t: so its flights rest below
+  // 16 times what t resolves, 64 eps t, three times the flight it could no longer start.
+  if (!apex && comes_to_rest(at.v, g_abs, model.e, 16.0 * rest_resolution(t_event))) {
+    run.resting = true;
+    run.rest_from = t_event;
+    run.t_rest = rest_time(t_event, at.v, g_abs, model.e);
+    at.lost = at.lost + kinetic_energy(at.v, model);
+    at.y = 0.0;
+    at.v = 0.0;
+    run.t = t_event;
+    run.s = at;
+    return Event::contact;
+  }
   start_at<T>(run, model, t_event, at);
   return apex ? Event::apex : Event::contact;
 }
@@ -459,6 +486,7 @@ Event adaptive_advance(AdaptiveRun& run, const Ball& model, double t_end) {
 }
 
 DropState adaptive_at(AdaptiveRun& run, const Ball& model, double t) {
+  if (run.resting && t >= run.rest_from) return run.s;
   const double theta = run.h_step > 0.0 ? (t - run.t0) / run.h_step : 0.0;
   return with_table(run.pair,
                     [&](auto table) { return interpolate<decltype(table)>(run, model, theta); });

@@ -57,6 +57,9 @@ struct AdaptiveRun {
   long accepted;         // steps accepted, one cut at an event among them
   long rejected;         // steps rejected
   bool failed;           // the step fell below what a double of t can resolve, or too many
+  bool resting;          // the rest rule fired (sim/bounce.h): at rest from rest_from on
+  double rest_from;      // the contact where it fired, s
+  double t_rest;         // the rest time it gives, s
 
   // The last accepted step: from t0 over h_step, from s0 to s1 (before an event cut it),
   // with its stages' velocities, accelerations and drag powers, and its interpolant's
@@ -83,6 +86,10 @@ AdaptiveRun adaptive_start(Pair pair, Tolerance tol, const Ball& model, double t
 // in time, the state set there from the interpolant, then the velocity set to 0 (apex) or
 // the height to 0 and the velocity reversed (contact), and the run started afresh there.
 // Returns the event, Event::none for a step that holds none.
+//
+// With e < 1 the rest rule holds at each contact with the resolution rest_resolution(t):
+// the ball then rests, and from there each call steps to t_end at once, evaluating
+// nothing.
 Event adaptive_advance(AdaptiveRun& run, const Ball& model, double t_end);
 
 // The state at t from the last accepted step's interpolant, t within that step (up to an

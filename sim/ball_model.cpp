@@ -27,7 +27,7 @@ Ball derive_ball(const BallParams& p) {
   // k*v^2 = |g| at terminal speed. Gravity is held once, in g; its magnitude -g is exact.
   const double g_abs = -p.g;
   const double v_term = std::sqrt(g_abs / k);
-  return Ball{p.h0, p.g, p.r, m, A, k, v_term};
+  return Ball{p.h0, p.g, p.r, m, A, k, v_term, p.restitution};
 }
 
 BallModel derive_model(const BallParams& p, const TimeGrid& grid) {

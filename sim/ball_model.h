@@ -16,6 +16,7 @@ struct BallParams {
   double rho_ball = 2700.0;  // density of the ball, kg/m^3 (aluminium)
   double rho_air = 1.225;    // density of the air, kg/m^3 (sea level)
   double c_w = 0.47;         // drag coefficient (a smooth sphere)
+  double restitution = 1.0;  // leaving speed / arrival speed at a contact, in (0, 1]: elastic
 };
 
 // The numerical settings of a run: the step and the simulated time it covers.
@@ -36,6 +37,9 @@ struct Ball {
   const double A;       // cross-section of the ball, m^2
   const double k;       // drag factor per unit mass, 1/m: drag deceleration at speed v is k*v^2
   const double v_term;  // terminal speed, m/s: where k*v^2 equals |g|
+  // The coefficient of restitution: the ball leaves a contact at e times its arrival speed
+  // (1: elastic, the program's).
+  const double e = 1.0;
 };
 
 // The model a fixed-step run reads: the ball on its time grid. The program's record, with

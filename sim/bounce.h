@@ -4,6 +4,9 @@
 // velocity with which the ball leaves the ground.
 #pragma once
 
+#include <cmath>
+#include <limits>
+
 namespace balldrop {
 
 // The events of a run at the ground and in the air: a contact, and an apex, where the
@@ -28,7 +31,49 @@ inline bool contact_between(double y0, double v0, double y1) {
 inline bool apex_between(double v0, double v1) { return v0 > 0.0 && v1 <= 0.0; }
 
 // The velocity with which the ball leaves the ground, from its velocity on arriving: the
-// elastic bounce reverses it. The mirror and every located contact form it here.
+// elastic bounce reverses it. The program's own mirror (reflect_at_ground) forms it here.
 inline double velocity_after_contact(double v) { return -v; }
+
+// The same with a coefficient of restitution e in (0, 1]: the ball leaves at e times its
+// arrival speed. Every scheme, treatment and the schemes' mirror form it here. At e = 1 it
+// is -v exactly (1 * v is v), so the elastic runs are those of the form above bit for bit.
+inline double velocity_after_contact(double v, double e) { return -(e * v); }
+
+// The mirror of a height below the ground after a step that holds a contact, with the
+// velocity mirrored by velocity_after_contact(v, e). Near the ground the speed is about
+// constant, so a ball that reached the ground a time s before the step's end lies about
+// |v| s below it, and had it left at e |v| it would now lie e |v| s above it: the depth
+// times e, to first order in the step as the mirror itself. At e = 1 it is -y exactly.
+inline double height_after_mirror(double y, double e) { return -(e * y); }
+
+// The shortest flight that the doubles of time resolve near t: 4 units of epsilon of t,
+// about 4 to 8 units in its last place, where t plus a flight still moves by a few
+// representable steps. Flights shorter than it are no longer told apart one by one: the
+// exact trajectory sums them in closed form, the adaptive pairs let the ball rest.
+inline double rest_resolution(double t) {
+  return 4.0 * std::numeric_limits<double>::epsilon() * std::fabs(t);
+}
+
+// The rest rule, for every scheme and treatment: a contact whose leaving speed w gives a
+// flight too short to resolve ends the flights, and the ball rests on the ground, y = 0
+// and v = 0, from then on. The flight is 2 w/|g| without drag (with drag it is shorter);
+// too short is below resolution: a fixed-step scheme's dt, for the next flight would
+// fall inside one step, where the scheme could only chatter on the ground or sink
+// through it; an adaptive pair's rest_resolution(t), the flights that the doubles of t
+// still tell apart, as the exact trajectory does. Never at e = 1: the elastic flights
+// never shrink, and the elastic runs stay those of their pins.
+inline bool comes_to_rest(double w, double g_abs, double e, double resolution) {
+  return e < 1.0 && 2.0 * w / g_abs < resolution;
+}
+
+// The time at which a ball that rests at a contact at t with leaving speed w comes to
+// rest: t and the flights the rule skipped, ballistic, 2 w e^j/|g| summed, as the exact
+// trajectory sums its tail.
+inline double rest_time(double t, double w, double g_abs, double e) {
+  return t + 2.0 * w / (g_abs * (1.0 - e));
+}
+
+// Whether a state is the ball at rest on the ground (only the rest rule makes it).
+inline bool at_rest(double y, double v) { return y == 0.0 && v == 0.0; }
 
 }  // namespace balldrop

@@ -21,4 +21,11 @@ inline double drop_energy(double y, double v, const Ball& model) {
   return kinetic_energy(v, model) + potential_energy(y, model);
 }
 
+// The energy a contact takes from the ball: the kinetic energy it arrives with less the one
+// it leaves with, 1/2 m (1 - e^2) v^2 at a coefficient of restitution e; exactly 0 for the
+// elastic bounce, where the leaving velocity is -v_arrive.
+inline double contact_loss(double v_arrive, double v_leave, const Ball& model) {
+  return kinetic_energy(v_arrive, model) - kinetic_energy(v_leave, model);
+}
+
 }  // namespace balldrop

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The drop with quadratic drag and elastic bounces in closed form, piece by piece.
+// The drop with quadratic drag and bounces in closed form, piece by piece.
 #include "sim/exact_trajectory.h"
 
 #include <cmath>
+#include <limits>
+
+#include "sim/bounce.h"
 
 namespace balldrop {
 
@@ -35,30 +38,57 @@ ExactPoint rise(const ExactTrajectory& e, double u, double tau) {
 // the ground where cosh(c tau) = exp(kH) (k = |g|/v_term^2), at the speed
 // v_term sqrt(1 - exp(-2kH)); the rise with speed u stops after phi/c at the height
 // ln(1 + (u/v_term)^2)/(2k).
+//
+// With e < 1 the flights after the first fall shrink without end, and acosh(exp(kH))
+// loses half the digits as kH goes to 0; so each of them is taken from its leaving speed
+// w instead, with x = w/v_term: the rise lasts atan(x)/c, the fall from its apex
+// asinh(x)/c (cosh(c tau) = sqrt(1 + x^2)), and it arrives at w/sqrt(1 + x^2). The
+// elastic drop keeps the fall from H that its pins were made with.
 struct BounceSequence {
   double v_term;
   double g_abs;
-  double inv_k;    // 1/k = v_term^2/|g|, m
-  double t_start;  // start of the current fall, from rest, s
-  double H;        // its height, m
+  double inv_k;        // 1/k = v_term^2/|g|, m
+  double e;            // the coefficient of restitution
+  double t_start;      // start of the current fall, from rest, s
+  double H;            // its height, m
+  double w = 0.0;      // e < 1: the last contact's leaving speed (0 before the first), m/s
+  bool ended = false;  // e < 1: the flight after the last contact is one t cannot resolve
 
   ExactBounce next() {
-    const double kH = H / inv_k;
     ExactBounce b;
-    b.t_contact = t_start + acosh_exp(kH) * v_term / g_abs;
-    b.v_contact = v_term * std::sqrt(-std::expm1(-2.0 * kH));
-    const double ratio = b.v_contact / v_term;
-    b.t_apex = b.t_contact + std::atan(ratio) * v_term / g_abs;
+    if (e < 1.0 && w > 0.0) {
+      const double x = w / v_term;
+      b.t_contact = t_start + std::asinh(x) * v_term / g_abs;
+      b.v_contact = w / std::sqrt(1.0 + x * x);
+    } else {
+      const double kH = H / inv_k;
+      b.t_contact = t_start + acosh_exp(kH) * v_term / g_abs;
+      b.v_contact = v_term * std::sqrt(-std::expm1(-2.0 * kH));
+    }
+    b.v_leave = e * b.v_contact;
+    const double ratio = b.v_leave / v_term;
+    const double rise = std::atan(ratio) * v_term / g_abs;
+    b.t_apex = b.t_contact + rise;
     b.y_apex = inv_k / 2.0 * std::log1p(ratio * ratio);
     t_start = b.t_apex;
     H = b.y_apex;
+    if (e < 1.0) {
+      w = b.v_leave;
+      const double flight = rise + std::asinh(ratio) * v_term / g_abs;
+      ended = !(flight >= rest_resolution(b.t_contact));
+    }
     return b;
+  }
+
+  // The rest time after the last contact b: the ballistic tail of the flights after it.
+  double rest_after(const ExactBounce& b) const {
+    return b.t_contact + 2.0 * b.v_leave / (g_abs * (1.0 - e));
   }
 };
 
 BounceSequence bounces_of(const Ball& model) {
   const double g_abs = -model.g;
-  return {model.v_term, g_abs, model.v_term * model.v_term / g_abs, 0.0, model.h0};
+  return {model.v_term, g_abs, model.v_term * model.v_term / g_abs, model.e, 0.0, model.h0};
 }
 
 }  // namespace
@@ -66,15 +96,16 @@ BounceSequence bounces_of(const Ball& model) {
 int exact_contacts(const Ball& model, double until) {
   BounceSequence seq = bounces_of(model);
   int n = 0;
-  while (n <= exact_contacts_max && seq.next().t_contact <= until) ++n;
+  while (n <= exact_contacts_max && !seq.ended && seq.next().t_contact <= until) ++n;
   return n;
 }
 
 ExactTrajectory exact_trajectory(const Ball& model, double until, ExactBounce* storage,
                                  int capacity) {
-  ExactTrajectory e{model.h0, model.v_term, -model.g, 0, true, storage};
+  const double inf = std::numeric_limits<double>::infinity();
+  ExactTrajectory e{model.h0, model.v_term, -model.g, 0, true, storage, inf};
   BounceSequence seq = bounces_of(model);
-  for (;;) {
+  while (!seq.ended) {
     const ExactBounce b = seq.next();
     if (!(b.t_contact <= until)) break;
     if (e.bounces == capacity) {
@@ -82,6 +113,7 @@ ExactTrajectory exact_trajectory(const Ball& model, double until, ExactBounce* s
       break;
     }
     storage[e.bounces++] = b;
+    if (seq.ended && seq.rest_after(b) <= until) e.t_rest = seq.rest_after(b);
   }
   return e;
 }
@@ -104,8 +136,10 @@ ExactPoint exact_at(const ExactTrajectory& e, double t) {
     }
   }
   if (i == 0) return fall(e, e.h0, t);
+  // At rest from the last contact on, whose flights t does not resolve.
+  if (i == e.bounces && e.t_rest < std::numeric_limits<double>::infinity()) return {0.0, 0.0};
   const ExactBounce& b = e.bounce[i - 1];
-  if (t < b.t_apex) return rise(e, b.v_contact, t - b.t_contact);
+  if (t < b.t_apex) return rise(e, b.v_leave, t - b.t_contact);
   return fall(e, b.y_apex, t - b.t_apex);
 }
 

@@ -18,9 +18,10 @@ struct ExactPoint {
 // One bounce: the ground contact of a fall and the apex of the rise that follows it.
 struct ExactBounce {
   double t_contact;  // time of the contact, s
-  double v_contact;  // speed at the contact, m/s (the same before and after it)
+  double v_contact;  // speed on arriving at the contact, m/s
   double t_apex;     // time of the apex of the rise, s
   double y_apex;     // height of that apex, m
+  double v_leave;    // speed on leaving the contact, m/s: e v_contact (v_contact when elastic)
 };
 
 // The columns of a bounce list, as the Python module names them: name, unit, field.
@@ -30,21 +31,36 @@ struct ExactBounceColumn {
   double ExactBounce::*field;
 };
 inline constexpr ExactBounceColumn exact_bounce_columns[] = {
-    {"t_contact", "s", &ExactBounce::t_contact},
-    {"v_contact", "m/s", &ExactBounce::v_contact},
-    {"t_apex", "s", &ExactBounce::t_apex},
-    {"y_apex", "m", &ExactBounce::y_apex},
+    {"t_contact", "s", &ExactBounce::t_contact}, {"v_contact", "m/s", &ExactBounce::v_contact},
+    {"t_apex", "s", &ExactBounce::t_apex},       {"y_apex", "m", &ExactBounce::y_apex},
+    {"v_leave", "m/s", &ExactBounce::v_leave},
 };
 
 // The exact drop from rest at h0 and time 0 over [0, until]: every contact at or before
 // until, each with its apex, in storage the caller holds. Reading it allocates nothing.
+//
+// With a coefficient of restitution e < 1 the contacts pile up: each flight is shorter
+// than the one before, and the ball comes to rest at t_rest, the limit of the contact
+// times. The contacts are computed one by one while the flight after each is one that
+// t resolves (at least rest_resolution(t) long, sim/bounce.h); the last of them, of leaving
+// speed w, is followed by flights that fall below it, whose sum is taken in closed form:
+// at such speeds the drag has faded (w/v_term is about 4 eps t |g| / v_term, 1e-16 for the
+// program's ball) and the flights are ballistic, 2 w e^j/|g| for j = 0, 1, ..., so
+//   t_rest = t_last + 2 w / (|g| (1 - e)).
+// Against the flights with drag this tail is long by at most tail * (w/v_term)^2/(1 - e^2):
+// with x = w/v_term a flight lasts (atan x + asinh x) v_term/|g| = 2w/|g| (1 - x^2/4 + ...)
+// and arrives at w/sqrt(1 + x^2) = w (1 - x^2/2 + ...), which over the series of x e^j
+// sums to less than that: a few 1e-32 of a tail that is itself a few units in the last
+// place of t_last for the program's ball, so t_rest is as good as the contact times are.
 struct ExactTrajectory {
   double h0;                  // start height, m
   double v_term;              // terminal speed, m/s
   double g_abs;               // |g|, m/s^2
-  int bounces;                // contacts in [0, until]
+  int bounces;                // contacts in [0, until] (for e < 1, those resolved one by one)
   bool complete;              // all of them are in bounce; false: the storage was too small
   const ExactBounce* bounce;  // the caller's storage
+  double t_rest;              // when the ball comes to rest, s: inf unless at or before until
+                              // (always for e = 1); from there on exact_at is 0, 0
 };
 
 // The most ground contacts of the exact drop in a run: a bounce list of 3.2 MB. A light
@@ -56,6 +72,7 @@ inline constexpr int exact_contacts_max = 100000;
 
 // The contacts of the drop of the model in [0, until], counted up to
 // exact_contacts_max + 1: the storage exact_trajectory needs (sim/validation.h refuses more).
+// For e < 1 only those computed one by one count: never the unresolved flights after them.
 int exact_contacts(const Ball& model, double until);
 
 // The contacts and apexes of the drop of the model (g < 0, k > 0) up to until, in
@@ -95,6 +112,11 @@ class ExactDrop {
 // near the largest drag length that sim/validation.h allows), and by the rounding of the
 // contact times, about 1e-16 of the time at each, which adds up from bounce to bounce
 // (within 1.8e-13 s over the 57 contacts of the program's ball dropped from 10 m).
+//
+// With e < 1 a rise leaves with e times the speed of the contact, and from the last
+// resolved contact on (t_rest and the few units in the last place before it) the state
+// is y = 0, v = 0: the flights there are shorter than t resolves, their heights below
+// g (4 eps t)^2.
 ExactPoint exact_at(const ExactTrajectory& exact, double t);
 
 }  // namespace balldrop

@@ -96,6 +96,7 @@ struct RunOutcome {
   double t_err_max;   // the time of its first row, s
   double err_last;    // |y - y_exact| at the last row given, m
   double t_last;      // the time of the last row given, s
+  double t_rest;      // when the rest rule let the ball rest (sim/bounce.h), s; NaN if never
 };
 
 // The inputs a front-end was given, by Param (indexed by its value): which of the run's
@@ -152,7 +153,18 @@ RunOutcome run_drop(const RunSpec& spec, RowSink&& row, EventSink&& event) {
   const BallModel model = derive_model(spec.ball, grid);
   const ExactDrop drop(model, spec.duration);
   const ExactTrajectory& exact = drop.trajectory();
-  RunOutcome out{RunTotals{0, std::nan("")}, 0, 0, 0, RunEnd::whole, 0.0, 0.0, -1.0, 0.0, 0.0, 0.0};
+  RunOutcome out{RunTotals{0, std::nan("")},
+                 0,
+                 0,
+                 0,
+                 RunEnd::whole,
+                 0.0,
+                 0.0,
+                 -1.0,
+                 0.0,
+                 0.0,
+                 0.0,
+                 std::nan("")};
   auto put = [&](const SchemeSample& s) {
     // A state that is no longer finite ends the rows: those before it are the run's.
     if (out.end == RunEnd::unstable) return;
@@ -199,6 +211,7 @@ RunOutcome run_drop(const RunSpec& spec, RowSink&& row, EventSink&& event) {
         [&](int, const SchemeSample& s) { put(s); }, count_event);
   }
   if (out.totals.failed) out.end = RunEnd::gave_up;
+  out.t_rest = out.totals.t_rest;
   return out;
 }
 

@@ -62,12 +62,27 @@ double illinois_root(Value&& value, double a, double fa, double b, double fb, Ro
 // The root in (0, 1] of an interpolant's value(theta), positive at 0 and not positive at
 // 1, to adjacent doubles. Returns 1 where the value at 1 is above 0 (an interpolant may
 // round there where the step's end does not).
+//
+// Leaving the ground (a step that starts at height 0, rising, and comes down again within
+// it, as the flights of a ball that loses energy soon do), the value at 0 is 0: the
+// bracket then starts where the ball is above the ground, found by halving.
 template <typename Value>
 double interpolant_root(Value&& value) {
-  const double fa = value(0.0);
-  const double fb = value(1.0);
+  double a = 0.0, fa = value(0.0);
+  double b = 1.0, fb = value(1.0);
   if (!(fb <= 0.0)) return 1.0;
-  return illinois_root(value, 0.0, fa, 1.0, fb, to_adjacent_doubles);
+  for (int i = 0; i < 60 && !(fa > 0.0); ++i) {
+    const double c = 0.5 * (a + b);
+    const double fc = value(c);
+    if (fc > 0.0) {
+      a = c;
+      fa = fc;
+    } else {
+      b = c;
+      fb = fc;
+    }
+  }
+  return illinois_root(value, a, fa, b, fb, to_adjacent_doubles);
 }
 
 }  // namespace balldrop

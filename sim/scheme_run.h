@@ -32,6 +32,7 @@ struct RunTotals {
   long accepted = 0;    // an adaptive run's accepted steps; else the steps
   long rejected = 0;    // an adaptive run's rejected steps
   bool failed = false;  // an adaptive run that gave up before the end (sim/adaptive.h)
+  double t_rest = std::nan("");  // when the rest rule let the ball rest (sim/bounce.h); NaN if not
 };
 
 // The run of a scheme with the treatment over the given number of steps of model.dt:
@@ -42,7 +43,9 @@ struct RunTotals {
 // the program's dt its first 30000 rows are the program's. Allocates nothing.
 //
 // The residual at whole steps, E_0 = m |g| h0 the energy at rest at t = 0:
-// - a whole-step scheme: its energy m v^2/2 + m |g| y and its own drag work (sim/schemes.h);
+// - a whole-step scheme: its energy m v^2/2 + m |g| y, its own drag work (sim/schemes.h)
+//   and the energy its contacts took (DropState::lost, 1/2 m (1 - e^2) v^2 each, exactly
+//   0 when elastic), so that a bounce that loses energy is no error of the scheme;
 // - leapfrog: the velocity at t as the mean of the two half-step velocities around it
 //   (the later one as the program's next advance makes it, before any mirror), the drag
 //   work by the midpoint rule, each step's work m k |v|^3 dt from its half-step velocity.
@@ -69,7 +72,8 @@ RunTotals run_scheme(Scheme scheme, BounceTreatment treatment, const BallModel& 
     for (int n = 0;; ++n) {
       const double t = step_time(n, model);
       const double e = drop_energy(s.y, s.v, model);
-      output(n, SchemeSample{t, s.y, s.v, t, (e + s.W - start_energy) / start_energy, nan});
+      output(n,
+             SchemeSample{t, s.y, s.v, t, (e + s.W + s.lost - start_energy) / start_energy, nan});
       if (n == steps) break;
       const StepEvents ev = scheme_step(s, model, whole, treatment);
       // An apex inside a step comes before any contact in it.
@@ -85,6 +89,7 @@ RunTotals run_scheme(Scheme scheme, BounceTreatment treatment, const BallModel& 
       if (ev.apexes > 0 && ev.contacts > 0 && ev.contact_after < ev.apex_after) {
         event(Event::apex, t + ev.apex_after);
       }
+      if (ev.rest_after >= 0.0) totals.t_rest = t + ev.rest_after;
     }
     totals.evaluations = s.evaluations;
     totals.accepted = steps;
@@ -155,7 +160,7 @@ RunTotals run_adaptive(Pair pair, Tolerance tol, const Ball& ball, double durati
   const double start_energy = drop_energy(ball.h0, 0.0, ball);
   auto sample = [&](double t, const DropState& s) {
     const double e = drop_energy(s.y, s.v, ball);
-    return SchemeSample{t, s.y, s.v, t, (e + s.W - start_energy) / start_energy, nan};
+    return SchemeSample{t, s.y, s.v, t, (e + s.W + s.lost - start_energy) / start_energy, nan};
   };
   RunTotals totals{0, nan};
   const DropState start = drop_start(ball);
@@ -181,6 +186,7 @@ RunTotals run_adaptive(Pair pair, Tolerance tol, const Ball& ball, double durati
   totals.accepted = run.accepted;
   totals.rejected = run.rejected;
   totals.failed = run.failed;
+  if (run.resting) totals.t_rest = run.t_rest;
   return totals;
 }
 

@@ -13,6 +13,7 @@
 
 #include "sim/bounce.h"
 #include "sim/drag.h"
+#include "sim/energy.h"
 #include "sim/root_finder.h"
 
 namespace balldrop {
@@ -245,7 +246,7 @@ Root hermite_root(const DropState& s, const DropState& end, double h, bool heigh
   };
   const double b = interpolant_root(value);
   const DropState at{cubic(b, s.y, end.y, s.v, end.v), cubic(b, s.v, end.v, a0, a1),
-                     cubic(b, s.W, end.W, p0, p1), evaluations};
+                     cubic(b, s.W, end.W, p0, p1), evaluations, s.lost};
   return {b * h, at};
 }
 
@@ -257,12 +258,26 @@ StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
                        BounceTreatment treatment) {
   StepEvents events{0, 0.0, 0, 0.0};
   const double dt = model.dt;
+  const double g_abs = -model.g;
+  if (model.e < 1.0 && at_rest(s.y, s.v)) return events;
+  // The rest rule at a contact at `after` into the step: the leaving energy taken too.
+  auto rest_if_resolved_not = [&](double after) {
+    if (!comes_to_rest(s.v, g_abs, model.e, dt)) return false;
+    events.rest_after = rest_time(after, s.v, g_abs, model.e);
+    s.lost = s.lost + kinetic_energy(s.v, model);
+    s.y = 0.0;
+    s.v = 0.0;
+    return true;
+  };
   if (treatment == BounceTreatment::mirror) {
     s = step_by(s, dt, model, scheme);
     if (reached_ground(s.y)) {
-      s.y = -s.y;
-      s.v = velocity_after_contact(s.v);
+      const double arrive = s.v;
+      s.y = height_after_mirror(s.y, model.e);
+      s.v = velocity_after_contact(arrive, model.e);
+      s.lost = s.lost + contact_loss(arrive, s.v, model);
       events = {1, dt, 0, 0.0};
+      rest_if_resolved_not(dt);
     }
     return events;
   }
@@ -290,9 +305,12 @@ StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
       s.v = 0.0;
       if (events.apexes++ == 0) events.apex_after = done + root.h;
     } else {
+      const double arrive = s.v;
       s.y = 0.0;
-      s.v = velocity_after_contact(s.v);
+      s.v = velocity_after_contact(arrive, model.e);
+      s.lost = s.lost + contact_loss(arrive, s.v, model);
       if (events.contacts++ == 0) events.contact_after = done + root.h;
+      if (rest_if_resolved_not(done + root.h)) return events;
     }
     done = done + root.h;
   }

@@ -107,18 +107,21 @@ bool runs_with(Scheme scheme, BounceTreatment treatment);
 
 // The drag ball at a whole step.
 struct DropState {
-  double y;          // height, m
-  double v;          // vertical velocity at the same time, m/s
-  double W;          // work done by drag so far, J (a positive number)
-  long evaluations;  // evaluations of g - k v|v| or closed-form drag solves so far
+  double y;           // height, m
+  double v;           // vertical velocity at the same time, m/s
+  double W;           // work done by drag so far, J (a positive number)
+  long evaluations;   // evaluations of g - k v|v| or closed-form drag solves so far
+  double lost = 0.0;  // energy taken by the contacts so far, J (contact_loss; 0 when elastic)
 };
 
 // The events inside one step.
 struct StepEvents {
-  int contacts;             // ground contacts (mirrored or located) in the step
-  double contact_after;     // time from the step's start to its first contact, s (mirror: dt)
-  int apexes = 0;           // apexes located in the step (events and dense only)
-  double apex_after = 0.0;  // time from the step's start to its first apex, s
+  int contacts;              // ground contacts (mirrored or located) in the step
+  double contact_after;      // time from the step's start to its first contact, s (mirror: dt)
+  int apexes = 0;            // apexes located in the step (events and dense only)
+  double apex_after = 0.0;   // time from the step's start to its first apex, s
+  double rest_after = -1.0;  // the rest rule fired: time from the step's start to the rest
+                             // time (sim/bounce.h), s; else -1
 };
 
 // The drop from rest at h0.
@@ -147,6 +150,10 @@ DropState drop_start(const Ball& model);
 // rest of one after an event) evaluates the drag on the branch of its start, k v (+v)
 // rising and k v (-v) falling, which is k v|v| on that side and its smooth continuation
 // past v = 0: a step over an apex stays smooth up to the apex its interpolant finds.
+//
+// With e < 1 the rest rule (sim/bounce.h) holds with the resolution dt: at a contact whose
+// next flight would be shorter than dt the ball rests, y = 0 and v = 0, its leaving
+// energy counted as taken by the contact; a step from rest evaluates nothing.
 StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
                        BounceTreatment treatment);
 

@@ -14,7 +14,22 @@
 namespace balldrop {
 
 // The inputs that can be refused: the ball's, in BallParams' order, then the run's.
-enum class Param { none, h0, g, r, rho_ball, rho_air, c_w, dt, duration, rtol, atol, every, t };
+enum class Param {
+  none,
+  h0,
+  g,
+  r,
+  rho_ball,
+  rho_air,
+  c_w,
+  restitution,
+  dt,
+  duration,
+  rtol,
+  atol,
+  every,
+  t
+};
 inline constexpr int param_count = static_cast<int>(Param::t) + 1;
 
 // One parameter: its names, what it is, its unit, its fixed range, its default and its
@@ -51,6 +66,11 @@ inline constexpr ParamRange param_ranges[] = {
      BallParams{}.rho_air, &BallParams::rho_air, "D", "density of the air"},
     {Param::c_w, "c_w", "c-w", "a drag coefficient", "", 0.0, true, 100.0, false, BallParams{}.c_w,
      &BallParams::c_w, "C", "drag coefficient"},
+    // 1 is the elastic bounce, the program's; below it each contact keeps e of the speed,
+    // and the ball comes to rest after its contacts pile up in a finite time.
+    {Param::restitution, "restitution", "restitution", "a coefficient of restitution", "", 0.0,
+     true, 1.0, false, BallParams{}.restitution, &BallParams::restitution, "E",
+     "coefficient of restitution: the ball leaves the ground at E times its arrival speed"},
     {Param::dt, "dt", "dt", "a time step", "s", 0.0, true, 1e5, false, TimeGrid{}.dt, nullptr, "DT",
      "time step of a fixed-step scheme"},
     {Param::duration, "duration", "until", "a duration", "s", 0.0, true, 1e5, false,
@@ -71,7 +91,7 @@ inline constexpr ParamRange param_ranges[] = {
 const ParamRange& param_range(Param param);
 
 // The ball's parameters, in BallParams' order: the entries of param_ranges with a field.
-inline constexpr int ball_param_count = 6;
+inline constexpr int ball_param_count = 7;
 static_assert(sizeof(BallParams) == ball_param_count * sizeof(double),
               "every field of BallParams has its entry in param_ranges");
 

@@ -180,6 +180,167 @@ INSTANTIATE_TEST_SUITE_P(
                      {-294.2116149473464826, -441.1518347642286452, 298.5669603123223643}}),
     [](const ::testing::TestParamInfo<ReferenceSet>& info) { return info.param.name; });
 
+// With a coefficient of restitution: the rest time and heights before it against
+// tools/exact_reference.py --restitution E V_TERM -9.81 10 100 T..., the series in 60
+// digits contact by contact down to flights of 1e-20 s, from the doubles v_term of each
+// ball (C's %a: 0x1.5e4129cfd4a6fp+7, 0x1.17948c64ffe0ap+3, 0x1.3257a73ad7096p+13) and
+// e; the times at a quarter, 0.6 and 0.95 of the rest time. The bound is the one above,
+// the contact count that of the double series, and in time the height's bound at unit
+// speed, set before the figures were made.
+struct RestSet {
+  int ball;  // of rest_balls
+  const char* name;
+  double e;
+  double t_rest;  // s
+  double t[3];    // s
+  double y[3];    // m
+};
+
+// The program's ball, a table-tennis ball and the program's with little drag, from 10 m.
+BallParams rest_ball(int ball, double e) {
+  BallParams p = params_with(10.0, -9.81, 1.225, ball == 2 ? 1.5e-4 : 0.47);
+  if (ball == 1) {
+    p.r = 0.02;
+    p.rho_ball = 84.0;
+  }
+  p.restitution = e;
+  return p;
+}
+
+void PrintTo(const RestSet& s, std::ostream* os) { *os << s.name; }
+
+class RestAgainstTheReference : public ::testing::TestWithParam<RestSet> {};
+
+TEST_P(RestAgainstTheReference, HoldsTheRestTimeAndTheHeightsBeforeIt) {
+  const RestSet& r = GetParam();
+  const BallModel model = derive_model(rest_ball(r.ball, r.e), TimeGrid{});
+  const double length = model.v_term * model.v_term / -model.g;
+  auto bound = [&](double t, double y, double v, int contacts) {
+    return 3e-16 * (length + std::fabs(y)) + 2e-16 * t * std::fabs(v) * (contacts + 1);
+  };
+  const Exact x(model, 100.0);
+  ASSERT_TRUE(x.e.complete);
+  EXPECT_NEAR(x.e.t_rest, r.t_rest, bound(r.t_rest, 0.0, 1.0, x.e.bounces));
+  for (int i = 0; i < 3; ++i) {
+    int before = 0;
+    while (before < x.e.bounces && x.e.bounce[before].t_contact <= r.t[i]) ++before;
+    const ExactPoint p = exact_at(x.e, r.t[i]);
+    EXPECT_NEAR(p.y, r.y[i], bound(r.t[i], p.y, p.v, before)) << "t " << r.t[i];
+  }
+  // At rest from then on, and every contact before it.
+  EXPECT_EQ(exact_at(x.e, r.t_rest * (1.0 + 1e-12)).y, 0.0);
+  EXPECT_EQ(exact_at(x.e, 100.0).v, 0.0);
+  EXPECT_LT(x.e.bounce[x.e.bounces - 1].t_contact, x.e.t_rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restitution, RestAgainstTheReference,
+    ::testing::Values(RestSet{0,
+                              "ProgramsBall_05",
+                              0.5,
+                              4.277784184941696568488074,
+                              {1.07, 2.57, 4.06},
+                              {4.387624712826697693087502, 1.587432794647538892169298,
+                               0.02696999424713323246008349}},
+                      RestSet{0,
+                              "ProgramsBall_08",
+                              0.8,
+                              12.79047630925128052384684,
+                              {3.2, 7.67, 12.15},
+                              {4.404766772783067327555787, 1.601034781841121353197203,
+                               0.01159568150171376882613754}},
+                      RestSet{0,
+                              "ProgramsBall_095",
+                              0.95,
+                              54.57059422054533518346869,
+                              {13.64, 32.74, 51.84},
+                              {0.3143422069125244318367371, 0.9400464587745849175719319,
+                               0.02087478689153492005030666}},
+                      RestSet{1,
+                              "TableTennisBall_05",
+                              0.5,
+                              3.312734943556310818755835,
+                              {0.83, 1.99, 3.15},
+                              {7.020146902985615492017521, 0.692359176216408674573651,
+                               0.008309636621287439530464342}},
+                      RestSet{1,
+                              "TableTennisBall_08",
+                              0.8,
+                              6.608711866455918944945041,
+                              {1.65, 3.97, 6.28},
+                              {0.7885874461677555583910535, 0.38965447757611458061596,
+                               0.006407729246997156810842135}},
+                      RestSet{1,
+                              "TableTennisBall_095",
+                              0.95,
+                              15.56469154833221135625037,
+                              {3.89, 9.34, 14.79},
+                              {1.033913827809615223754223, 0.1215743396004309188494483,
+                               0.0008297932448097183966367264}},
+                      RestSet{2,
+                              "LowDrag_05",
+                              0.5,
+                              4.283527529443462229054586,
+                              {1.07, 2.57, 4.07},
+                              {4.384266573115799260934515, 1.600490010330125498645068,
+                               0.02465712229658760866192522}},
+                      RestSet{2,
+                              "LowDrag_08",
+                              0.8,
+                              12.85056875549800381934851,
+                              {3.21, 7.71, 12.21},
+                              {4.391634570121009371171636, 1.603482482358286189273934,
+                               0.008922714492322236739441395}},
+                      RestSet{2,
+                              "LowDrag_095",
+                              0.95,
+                              55.68551262358844641439568,
+                              {13.92, 33.41, 52.9},
+                              {2.011403059874739383326718, 1.45764391200411752586847,
+                               0.01009356222423013222247685}}),
+    [](const ::testing::TestParamInfo<RestSet>& info) { return info.param.name; });
+
+TEST(ExactTrajectory, WithLittleDragRestsWhenTheBallisticSeriesDoes) {
+  // Without drag the contacts after the first, at t1 = sqrt(2 h0/|g|) with v1 = |g| t1,
+  // follow flights of 2 v1 e^j/|g|: t_rest = t1 + 2 v1 e / (|g| (1 - e)), 12.8506 s for
+  // e = 0.8 from 10 m. The drag shortens each flight and slows each contact by a relative
+  // (v/v_term)^2 or less, which over the series is at most (v1/v_term)^2 / (1 - e^2), and
+  // the first fall longer by about k h0.
+  for (const double e : {0.5, 0.8, 0.95}) {
+    const BallModel model = derive_model(rest_ball(2, e), TimeGrid{});
+    const double g_abs = 9.81, t1 = std::sqrt(2.0 * 10.0 / g_abs), v1 = g_abs * t1;
+    const double closed = t1 + 2.0 * v1 * e / (g_abs * (1.0 - e));
+    if (e == 0.8) {
+      EXPECT_NEAR(closed, 12.8506, 5e-5);
+    }
+    const double x1 = v1 / model.v_term;
+    const Exact x(model, 100.0);
+    EXPECT_NEAR(x.e.t_rest, closed, (closed - t1) * x1 * x1 / (1.0 - e * e) + t1 * model.k * 10.0)
+        << "e " << e;
+  }
+  BallParams p;
+  p.h0 = 10.0;
+  p.restitution = 0.8;
+  // The program's ball from 10 m at e = 0.8: at rest at 12.7905 s (a 50-digit model).
+  EXPECT_NEAR(Exact(derive_model(p, TimeGrid{}), 30.0).e.t_rest, 12.7905, 5e-5);
+}
+
+TEST(ExactTrajectory, CountsOnlyTheContactsItResolves) {
+  // A light ball from 1 m bounces more than a run may hold in 1e5 s when elastic; with
+  // e = 0.8 it rests after a few hundred, and the series is never refused.
+  BallParams light;
+  light.h0 = 1.0;
+  light.rho_ball = 10.0;
+  EXPECT_EQ(check_duration(light, 1e5).param, Param::duration);
+  light.restitution = 0.8;
+  EXPECT_EQ(check_duration(light, 1e5).param, Param::none);
+  const int n = exact_contacts(derive_ball(light), 1e5);
+  EXPECT_GT(n, 50);
+  EXPECT_LT(n, 1000);
+  // Elastic, the trajectory never rests.
+  EXPECT_EQ(Exact(make_ball_model(), 150.0).e.t_rest, HUGE_VAL);
+}
+
 TEST(ExactTrajectory, RefusesStorageTooSmallRatherThanCutTheBounces) {
   // From 10 m the program's ball bounces 57 times in 150 s.
   BallParams p;

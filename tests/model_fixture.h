@@ -9,7 +9,7 @@
 namespace balldrop::test_model {
 
 struct ModelFixture {
-  double h0, dt, duration, g, r, m, A, k, v_term;
+  double h0, dt, duration, g, r, m, A, k, v_term, e;
 
   explicit ModelFixture(const BallModel& b = make_ball_model())
       : h0(b.h0),
@@ -20,9 +20,10 @@ struct ModelFixture {
         m(b.m),
         A(b.A),
         k(b.k),
-        v_term(b.v_term) {}
+        v_term(b.v_term),
+        e(b.e) {}
 
-  BallModel model() const { return BallModel{Ball{h0, g, r, m, A, k, v_term}, dt, duration}; }
+  BallModel model() const { return BallModel{Ball{h0, g, r, m, A, k, v_term, e}, dt, duration}; }
 };
 
 }  // namespace balldrop::test_model

@@ -14,7 +14,9 @@
 
 #include "model_fixture.h"
 #include "sim/ball_model.h"
+#include "sim/energy.h"
 #include "sim/exact_trajectory.h"
+#include "sim/one_run.h"
 #include "sim/scheme_run.h"
 #include "sim/time_step.h"
 #include "study/convergence_study.h"
@@ -206,6 +208,48 @@ TEST_P(ConstantAcceleration, AStepLongerThanAFlightHoldsEveryContact) {
   EXPECT_NEAR(s.v, 1.0, 1e-9);
 }
 
+// The parabola with a coefficient of restitution of 1/2: the contact at 1 s with 2 m/s
+// leaves at 1 m/s, which rises to 1/4 m and is back at 2 s: y = s - s^2 with s = t - 1;
+// from there at 1/2 m/s to a contact at 2.5 s. Each contact takes 1/2 m (1 - e^2) u^2:
+// 1.5 J, then 0.375 J, so that the energy and what the contacts took stay 2 J.
+BallModel inelastic_parabola(double dt) {
+  test_model::ModelFixture f(parabola_model());
+  f.e = 0.5;
+  f.dt = dt;
+  return f.model();
+}
+
+TEST_P(ConstantAcceleration, AnInelasticBounceLeavesAtETimesTheArrivalSpeed) {
+  const BallModel b = inelastic_parabola(0.3);
+  DropState s = drop_start(b);
+  int contacts = 0;
+  for (int n = 1; n <= 8; ++n) {  // to 2.4 s: the contacts at 1 s and 2 s
+    contacts += scheme_step(s, b, GetParam().scheme, GetParam().treatment).contacts;
+    const double t = n * b.dt;
+    const double y = t < 1.0   ? 1.0 - t * t
+                     : t < 2.0 ? (t - 1.0) - (t - 1.0) * (t - 1.0)
+                               : 0.5 * (t - 2.0) - (t - 2.0) * (t - 2.0);
+    const double v = t < 1.0 ? -2.0 * t : t < 2.0 ? 1.0 - 2.0 * (t - 1.0) : 0.5 - 2.0 * (t - 2.0);
+    EXPECT_NEAR(s.y, y, 1e-12) << "t " << t;
+    EXPECT_NEAR(s.v, v, 1e-12) << "t " << t;
+    EXPECT_NEAR(s.lost, t < 1.0 ? 0.0 : t < 2.0 ? 1.5 : 1.875, 1e-11) << "t " << t;
+    EXPECT_NEAR(drop_energy(s.y, s.v, b) + s.lost, 2.0, 1e-11) << "t " << t;
+  }
+  EXPECT_EQ(contacts, 2);
+}
+
+TEST(ConstantAcceleration, TheInelasticMirrorScalesTheDepthByE) {
+  // The step to 1.2 s ends 0.44 m below the ground at -2.4 m/s: mirrored to 0.22 m and
+  // 1.2 m/s, where the true ball is at 0.16 m and 0.6 m/s. The contact took
+  // 1/2 (2.4^2 - 1.2^2) = 2.16 J.
+  const BallModel b = inelastic_parabola(0.4);
+  DropState s = drop_start(b);
+  for (int n = 0; n < 3; ++n) scheme_step(s, b, WholeStep::kdk_implicit, BounceTreatment::mirror);
+  EXPECT_NEAR(s.y, 0.22, 1e-12);
+  EXPECT_NEAR(s.v, 1.2, 1e-12);
+  EXPECT_NEAR(s.lost, 2.16, 1e-12);
+}
+
 TEST(ConstantAcceleration, TheMirrorIsNot) {
   // Mirrored at 1.2 s, the height is -(1 - 1.2^2) = 0.44 m instead of 1 - 0.8^2 = 0.36 m.
   const BallModel b = parabola_model();
@@ -365,6 +409,38 @@ TEST(TraceBudget, ItsPartsAreWhatTheTimeLevelsPredict) {
   EXPECT_GT(p.whole_steps, 0.0);
   // Row n's own work is the step the trace's sum misses: m k |v|^3 dt of E_0.
   EXPECT_NEAR(p.own_work - p.trace, b.k * v * v * v * dt / (g_abs * h0), 0.01 * 8.2e-5);
+}
+
+}  // namespace
+}  // namespace balldrop
+
+namespace balldrop {
+namespace {
+
+TEST(RestRule, EverySchemeThatRestsDoesSoAtTheExactRestTimeAndStays) {
+  // The program's ball from 10 m at e = 0.8 rests at 12.7905 s (the exact trajectory's
+  // t_rest, checked against a 60-digit evaluation): a run over 30 s ends whole, at rest.
+  for (const char* scheme : {"rk4", "kdk_implicit", "dopri5", "dop853"}) {
+    RunSpec spec;
+    GivenInputs given;
+    const bool pair = scheme[0] == 'd';
+    given[pair ? Param::rtol : Param::dt] = true;
+    if (pair) given[Param::atol] = true;
+    ASSERT_EQ(check_choice(scheme, pair ? nullptr : "events", given, Spelling::name, spec), "");
+    spec.ball.h0 = 10.0;
+    spec.ball.restitution = 0.8;
+    spec.duration = 30.0;
+    spec.dt = 0.01;
+    spec.tol = {1e-9, 1e-9};
+    ASSERT_EQ(check_run_spec(spec).param, Param::none);
+    RunRow last{};
+    const RunOutcome out = run_drop(
+        spec, [&](const RunRow& r) { last = r; }, [](Event, double) {});
+    EXPECT_EQ(out.end, RunEnd::whole) << scheme;
+    EXPECT_NEAR(out.t_rest, 12.7905, 1e-3) << scheme;
+    EXPECT_EQ(last.y, 0.0) << scheme;
+    EXPECT_EQ(last.v, 0.0) << scheme;
+  }
 }
 
 }  // namespace

@@ -134,6 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "kg/m^3"},
         BadCommandLine{"DragCoefficientBeyond", "--scheme rk4 --bounce events --dt 0.1 --c-w 200",
                        "--c-w: 200 is not a drag coefficient above 0 and at most 100"},
+        // The coefficient of restitution: above 0 and at most 1, in a run and in the study.
+        BadCommandLine{
+            "RestitutionZero", "--scheme rk4 --bounce events --dt 0.1 --restitution 0",
+            "--restitution: 0 is not a coefficient of restitution above 0 and at most 1"},
+        BadCommandLine{"RestitutionAboveOne", "--restitution 1.01",
+                       "--restitution: 1.01 is not a coefficient of restitution above 0 and at "
+                       "most 1"},
         BadCommandLine{"ParameterTwice", "--scheme rk4 --bounce events --dt 0.1 --g -1 --g -2",
                        "--g is given twice"},
         BadCommandLine{"EmptyOut", "--scheme rk4 --bounce events --dt 0.1 --out=",
@@ -143,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"UnknownOption", "--scheme rk4 --bounce events --dt 0.1 --verbose",
                        "unknown option '--verbose'; the options are --scheme, --bounce, --dt, "
                        "--rtol, --atol, --every, --until, --h0, --g, --r, --rho-ball, --rho-air, "
-                       "--c-w, --out, --help and --version"},
+                       "--c-w, --restitution, --out, --help and --version"},
         // An adaptive scheme's tolerances: in range, decimal, finite, never with --dt.
         BadCommandLine{"RtolZero", "--scheme dopri5 --bounce dense --rtol 0 --atol 1e-6",
                        "--rtol: 0 is not a relative tolerance at least 1e-14 and at most 1"},
@@ -184,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"Argument", "study",
                        "unknown option 'study'; the options are --scheme, --bounce, --dt, "
                        "--rtol, --atol, --every, --until, --h0, --g, --r, --rho-ball, --rho-air, "
-                       "--c-w, --out, --help and --version"}),
+                       "--c-w, --restitution, --out, --help and --version"}),
     [](const ::testing::TestParamInfo<BadCommandLine>& info) { return info.param.name; });
 
 TEST(SchemesProgram, HelpExplainsEveryOptionAndColumn) {
@@ -701,6 +708,24 @@ TEST(SchemesTrajectory, RunsExactlyTheMostStepsItAllows) {
                                        "--until 100 --out /dev/null");
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out.substr(0, 60), "euler mirror, dt = 1e-05 s: 10000001 rows, 10000000 evaluati");
+}
+
+TEST(SchemesTrajectory, AnElasticRestitutionIsTheDefaultBitForBit) {
+  // --restitution 1 is the elastic bounce every pin was made with: the same bytes as no
+  // option at all, for a located contact, the mirror, the dense treatment and a pair.
+  const TempFolder folder;
+  for (const std::string run : {"--scheme rk4 --bounce events --dt 0.7",
+                                "--scheme euler --bounce mirror --dt 0.05 --h0 10 --until 30",
+                                "--scheme rk4 --bounce dense --dt 0.3",
+                                "--scheme dopri5 --bounce dense --rtol 1e-7 --atol 1e-9"}) {
+    const auto elastic = run_shell(folder, quoted(SCHEMES_EXE) + " " + run + " --out -");
+    const auto given =
+        run_shell(folder, quoted(SCHEMES_EXE) + " " + run + " --restitution 1 --out -");
+    ASSERT_EQ(elastic.status, 0) << run;
+    ASSERT_EQ(given.status, 0) << run;
+    EXPECT_EQ(given.out, elastic.out) << run;
+    EXPECT_GT(elastic.out.size(), 1000u) << run;
+  }
 }
 
 TEST(SchemesTrajectory, GoesToStandardOutputWithOutDash) {

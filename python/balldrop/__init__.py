@@ -79,7 +79,8 @@ class Ball:
 
     h0: start height, m; g: gravitational acceleration, m/s^2 (negative);
     r: radius, m; rho_ball, rho_air: densities of the ball and of the air, kg/m^3;
-    c_w: drag coefficient. Each is checked on construction by the engine: a value out of
+    c_w: drag coefficient; restitution: the coefficient of restitution e in (0, 1], the
+    ball leaving each contact at e times its arrival speed (1: elastic). Each is checked on construction by the engine: a value out of
     its range raises ValueError naming it and the range, a value that is no number
     TypeError. The derived m (kg), A (m^2), k (1/m: the drag deceleration is k v^2) and
     v_term (m/s) are read-only properties.
@@ -91,6 +92,7 @@ class Ball:
     rho_ball: float = _DEFAULTS["rho_ball"]
     rho_air: float = _DEFAULTS["rho_air"]
     c_w: float = _DEFAULTS["c_w"]
+    restitution: float = _DEFAULTS["restitution"]
 
     def __post_init__(self):
         for f in dataclasses.fields(self):
@@ -121,6 +123,10 @@ class Ball:
     def v_term(self) -> float:
         """The terminal speed, m/s: sqrt(|g| / k)."""
         return _core.derive(self._params())[3]
+
+
+# Ball's fields are the engine's ball parameters, in its order.
+assert tuple(f.name for f in dataclasses.fields(Ball)) == BALL_PARAMS
 
 
 def _ball(ball) -> Ball:
@@ -160,7 +166,9 @@ def run_scheme(scheme: str, bounce: str, dt: float, duration: float = 150.0,
     after N steps; v is at t, for leapfrog at t - dt/2, and v_exact at v's own time;
     residual is the energy budget (E + drag work - E_0)/E_0 at t. Also "evaluations", the
     evaluations of the right-hand side to the last row, and "contacts", the times of the
-    ground contacts (located, or the row that shows the mirror), s.
+    ground contacts (located, or the row that shows the mirror), s, and "t_rest", when a
+    ball that loses energy at its contacts (restitution below 1) came to rest, s (NaN if
+    it did not).
     """
     return _run(scheme, bounce, ball, duration, dt=_number("dt", dt))
 
@@ -173,14 +181,14 @@ def _run(scheme, bounce, ball, duration, dt=None, rtol=None, atol=None, every=No
     if bounce is not None and not isinstance(bounce, str):
         raise TypeError(f"bounce must be a name, not {type(bounce).__name__}")
     ball = _ball(ball)
-    rows, evaluations, accepted, rejected, contacts, apexes, ended = _core.run_one(
+    rows, evaluations, accepted, rejected, contacts, apexes, ended, t_rest = _core.run_one(
         scheme, bounce, ball._params(), dt, rtol, atol, _number("duration", duration), every,
         None if times is None else _times("times", times))
     if ended:
         raise RuntimeError(ended)
     out = {name: rows[:, i] for i, name in enumerate(RUN_COLUMNS)}
     out.update(evaluations=evaluations, accepted=accepted, rejected=rejected,
-               contacts=contacts, apexes=apexes)
+               contacts=contacts, apexes=apexes, t_rest=t_rest)
     return out
 
 

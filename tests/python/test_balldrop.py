@@ -224,6 +224,9 @@ def dataclasses_error():
     # that no drag coefficient mends the drag length as air.
     (lambda: balldrop.Ball(r=1e-300), ValueError, ["r: 1e-300 m makes the cross-section"]),
     (lambda: balldrop.Ball(rho_air=1e-300), ValueError, ["rho_air: 1e-300 is not a density of the air at least 0.000382"]),
+    (lambda: balldrop.Ball(restitution=0.0), ValueError,
+     ["restitution: 0 is not a coefficient of restitution above 0 and at most 1"]),
+    (lambda: balldrop.Ball(restitution=float("nan")), ValueError, ["restitution: nan"]),
     (lambda: balldrop.Ball(h0="10"), TypeError, ["h0 must be a real number, not str"]),
     (lambda: balldrop.Ball(g=True), TypeError, ["g must be a real number, not bool"]),
     (lambda: balldrop.run(dt=0.0), ValueError, ["dt: 0 is not a time step"]),
@@ -251,7 +254,7 @@ def dataclasses_error():
     (lambda: balldrop.bounces(balldrop.Ball(h0=1.0, rho_ball=10.0), 1e5), ValueError,
      ["more than 100000 ground contacts"]),
 ], ids=["height", "gravity", "nan", "inf", "little_drag", "tiny_radius", "thin_air",
-        "height_text", "gravity_bool", "dt_zero", "too_many_steps", "long_duration",
+        "restitution_zero", "restitution_nan", "height_text", "gravity_bool", "dt_zero", "too_many_steps", "long_duration",
         "ball_text", "scheme", "treatment", "leapfrog_events", "adaptive_for_run_scheme",
         "fixed_for_run_adaptive", "rtol_zero", "atol_nan", "atol_text", "every_zero",
         "too_many_rows", "dt_text", "negative_time", "time_past_until", "until_nan",
@@ -372,6 +375,8 @@ def test_every_public_function_gives_the_same_bits_from_eight_threads_at_once():
             return tuple(bits(v) for v in result)
         if isinstance(result, np.ndarray):
             return (result.dtype.str, result.shape, result.tobytes())
+        if isinstance(result, float):
+            return np.float64(result).tobytes()  # a NaN (t_rest of no rest) equals itself
         return result
 
     alone = [bits(c()) for c in calls]
