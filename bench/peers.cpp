@@ -165,6 +165,7 @@ Result boost_fehlberg78(double tol, bool apex) {
 // CVODE's Adams method (fixed-point iteration, no Jacobian) with a root function.
 struct CvodeUser {
   long calls;
+  int roots;  // the root functions CVodeRootInit was told of: g has this many entries
 };
 
 int cvode_rhs(sunrealtype, N_Vector x, N_Vector dx, void* user) {
@@ -175,9 +176,11 @@ int cvode_rhs(sunrealtype, N_Vector x, N_Vector dx, void* user) {
   return 0;
 }
 
-int cvode_roots(sunrealtype, N_Vector x, sunrealtype* g, void*) {
+// g[0] the height, g[1] the velocity where the apex is a root too; never more entries
+// than CVodeRootInit was told of.
+int cvode_roots(sunrealtype, N_Vector x, sunrealtype* g, void* user) {
   g[0] = NV_Ith_S(x, 0);
-  g[1] = NV_Ith_S(x, 1);
+  if (static_cast<const CvodeUser*>(user)->roots > 1) g[1] = NV_Ith_S(x, 1);
   return 0;
 }
 
@@ -187,7 +190,7 @@ Result cvode_adams(double tol, bool apex) {
   N_Vector x = N_VNew_Serial(2, ctx);
   NV_Ith_S(x, 0) = model.h0;
   NV_Ith_S(x, 1) = 0.0;
-  CvodeUser user{0};
+  CvodeUser user{0, apex ? 2 : 1};
   void* mem = CVodeCreate(CV_ADAMS, ctx);
   CVodeInit(mem, cvode_rhs, 0.0, x);
   CVodeSStolerances(mem, tol, tol);
@@ -195,7 +198,7 @@ Result cvode_adams(double tol, bool apex) {
   CVodeSetMaxNumSteps(mem, 1000000);
   SUNNonlinearSolver nls = SUNNonlinSol_FixedPoint(x, 0, ctx);
   CVodeSetNonlinearSolver(mem, nls);
-  CVodeRootInit(mem, apex ? 2 : 1, cvode_roots);
+  CVodeRootInit(mem, user.roots, cvode_roots);
   int directions[2] = {-1, -1};
   CVodeSetRootDirection(mem, directions);
   double t = 0.0;
