@@ -7,9 +7,10 @@
 // each event instead of the fresh start. One line per run:
 //   solver setup j tolerance evaluations err_y_150 microseconds runs
 // the evaluations counted by the right-hand side itself, summed over the restarts; the
-// error of the height at 150 s against the exact drop; the least wall time of `runs`
-// whole runs, in process. tools/peers.py reads these lines, runs SciPy's solvers itself
-// and prints the work-precision table. A measurement for the documents, not a test.
+// error of the height at 150 s (at 60 s for the "fall:" lines) against the exact drop;
+// the least wall time of `runs` whole runs, in process, spread over the whole
+// measurement (measure, below). tools/peers.py reads these lines, runs SciPy's solvers
+// itself and prints the work-precision table. A measurement for the documents, not a test.
 #include <cvode/cvode.h>
 #include <nvector/nvector_serial.h>
 #include <sundials/sundials_context.h>
@@ -24,7 +25,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "sim/adaptive.h"
 #include "sim/bounce.h"
@@ -38,8 +43,6 @@ using namespace balldrop;
 using State = std::array<double, 2>;  // y, v
 
 const BallModel model = make_ball_model();
-// The end of the runs: 150 s, or 60 s for the first fall alone, which holds no event.
-double t_end = 150.0;
 
 // How a peer is set up.
 // - user: as its users write it, y' = v, v' = g - k v|v|, the contact (height through 0
@@ -139,7 +142,7 @@ double first_step(const Drop& f, const State& x, double tol, int q) {
 
 // Boost's dopri5 with its dense output: events found on the interpolant, the stepper
 // started afresh there.
-Result boost_dopri5(double tol, Setup setup) {
+Result boost_dopri5(double tol, Setup setup, double t_end) {
   namespace ode = boost::numeric::odeint;
   long calls = 0;
   State x{model.h0, 0.0};
@@ -176,7 +179,7 @@ Result boost_dopri5(double tol, Setup setup) {
 
 // Boost's Fehlberg 7(8), controlled, without dense output in Boost 1.74: an event is
 // found by re-taking the step from its start with the root finder's trial lengths.
-Result boost_fehlberg78(double tol, Setup setup) {
+Result boost_fehlberg78(double tol, Setup setup, double t_end) {
   namespace ode = boost::numeric::odeint;
   long calls = 0;
   State x{model.h0, 0.0};
@@ -259,7 +262,7 @@ SUNContext cvode_context() {
   return ctx;
 }
 
-Result cvode(int method, double tol, Setup setup) {
+Result cvode(int method, double tol, Setup setup, double t_end) {
   SUNContext ctx = cvode_context();
   N_Vector x = N_VNew_Serial(2, ctx);
   NV_Ith_S(x, 0) = model.h0;
@@ -310,7 +313,7 @@ Result cvode(int method, double tol, Setup setup) {
 }
 
 // balldrop's own: a pair at a tolerance, through run_adaptive as the study runs it.
-Result balldrop_pair(Pair pair, double tol) {
+Result balldrop_pair(Pair pair, double tol, double t_end) {
   double y = std::nan("");
   const RunTotals totals = run_adaptive(
       pair, Tolerance{tol, tol}, model, t_end, SampleTimes{},
@@ -324,7 +327,7 @@ Result balldrop_pair(Pair pair, double tol) {
 // The same pair stepped as run_adaptive steps it, but each event's fresh start given the
 // length of the step the event cut in place of the starting rule's step (whose one
 // evaluation is still spent).
-Result balldrop_pair_carried(Pair pair, double tol) {
+Result balldrop_pair_carried(Pair pair, double tol, double t_end) {
   AdaptiveRun run = adaptive_start(pair, Tolerance{tol, tol}, model, 0.0, drop_start(model));
   while (run.t < t_end && !run.failed) {
     if (adaptive_advance(run, model, t_end) != Event::none) run.h = run.h_step;
@@ -332,60 +335,64 @@ Result balldrop_pair_carried(Pair pair, double tol) {
   return {run.s.evaluations, run.failed ? std::nan("") : run.s.y};
 }
 
-// The least wall time of whole runs, in microseconds, and their number: at least 20 runs,
-// repeated until they have taken 50 ms (at most 10000).
-struct Timing {
-  double microseconds;
+// One measured point: a solver in a setup at a tolerance, to its end, and what it gave.
+struct Point {
+  std::string solver;
+  Setup setup;
+  int j;
+  double tol;
+  double exact_y;  // the exact height at the run's end
+  std::function<Result()> run;
+  Result result;
+  double microseconds;  // the least wall time of its runs
   int runs;
 };
 
-template <typename Run>
-Timing least_time(Run&& run) {
-  using clock = std::chrono::steady_clock;
-  double best = std::numeric_limits<double>::infinity();
-  const clock::time_point start = clock::now();
-  int i = 0;
-  for (; i < 20 || (clock::now() - start < std::chrono::milliseconds(50) && i < 10000); ++i) {
-    const clock::time_point t0 = clock::now();
-    run();
-    best = std::min(best, std::chrono::duration<double, std::micro>(clock::now() - t0).count());
-  }
-  return {best, i};
-}
-
-template <typename Run>
-void line(const char* solver, Setup setup, int j, double tol, double exact_y, Run&& run) {
-  const Result r = run();
-  const Timing time = least_time(run);
-  std::printf("%s %s %d %.17g %ld %.17g %.3f %d\n", solver, setup_name(setup), j, tol,
-              r.evaluations, r.y_150 - exact_y, time.microseconds, time.runs);
-  std::fflush(stdout);
-}
-
-// Every solver in every setup it runs in, at one tolerance; on the first fall alone
-// (prefix "fall:"), where the setups coincide, balldrop's pairs as they are and the peers
-// as users write them.
-void ladder_point(int j, double tol, double exact_y, const char* prefix) {
-  const bool fall = prefix[0] != '\0';
-  char name[64];
-  auto named = [&](const char* solver) {
-    std::snprintf(name, sizeof name, "%s%s", prefix, solver);
-    return name;
+// Every solver in every setup it runs in, at the ladder's tolerance j, to t_end; on the
+// first fall alone (prefix "fall:"), where the setups coincide, balldrop's pairs as they
+// are and the peers as users write them.
+void add_points(std::vector<Point>& points, int j, double tol, double t_end, double exact_y,
+                const std::string& prefix) {
+  const bool fall = !prefix.empty();
+  auto add = [&](const char* solver, Setup setup, std::function<Result()> run) {
+    points.push_back({prefix + solver, setup, j, tol, exact_y, std::move(run), {}, 0.0, 0});
   };
   for (const Pair pair : {Pair::dopri5, Pair::dop853}) {
     const char* solver = pair == Pair::dopri5 ? "balldrop-dopri5" : "balldrop-dop853";
-    line(named(solver), Setup::balldrop, j, tol, exact_y, [&] { return balldrop_pair(pair, tol); });
-    if (fall) continue;
-    line(named(solver), Setup::carry, j, tol, exact_y,
-         [&] { return balldrop_pair_carried(pair, tol); });
+    add(solver, Setup::balldrop, [=] { return balldrop_pair(pair, tol, t_end); });
+    if (!fall) add(solver, Setup::carry, [=] { return balldrop_pair_carried(pair, tol, t_end); });
   }
   for (const Setup setup : {Setup::user, Setup::apex, Setup::balldrop}) {
     if (fall && setup != Setup::user) continue;
-    line(named("boost-dopri5"), setup, j, tol, exact_y, [&] { return boost_dopri5(tol, setup); });
-    line(named("boost-fehlberg78"), setup, j, tol, exact_y,
-         [&] { return boost_fehlberg78(tol, setup); });
-    line(named("cvode-adams"), setup, j, tol, exact_y, [&] { return cvode(CV_ADAMS, tol, setup); });
-    line(named("cvode-bdf"), setup, j, tol, exact_y, [&] { return cvode(CV_BDF, tol, setup); });
+    add("boost-dopri5", setup, [=] { return boost_dopri5(tol, setup, t_end); });
+    add("boost-fehlberg78", setup, [=] { return boost_fehlberg78(tol, setup, t_end); });
+    add("cvode-adams", setup, [=] { return cvode(CV_ADAMS, tol, setup, t_end); });
+    add("cvode-bdf", setup, [=] { return cvode(CV_BDF, tol, setup, t_end); });
+  }
+}
+
+// The least wall time of whole runs, in rounds: each round runs every point in turn, at
+// least twice and for at least 5 ms, so that a point's runs are spread over the whole
+// measurement and a spell in which the shared machine is slow cannot hold all of them.
+// With 10 rounds every point has at least 20 runs and 50 ms.
+void measure(std::vector<Point>& points, int rounds) {
+  using clock = std::chrono::steady_clock;
+  for (Point& p : points) {
+    p.result = p.run();
+    p.microseconds = std::numeric_limits<double>::infinity();
+  }
+  for (int round = 0; round < rounds; ++round) {
+    for (Point& p : points) {
+      const clock::time_point start = clock::now();
+      for (int i = 0; i < 2 || (clock::now() - start < std::chrono::milliseconds(5) && i < 1000);
+           ++i) {
+        const clock::time_point t0 = clock::now();
+        p.run();
+        const double us = std::chrono::duration<double, std::micro>(clock::now() - t0).count();
+        p.microseconds = std::min(p.microseconds, us);
+        ++p.runs;
+      }
+    }
   }
 }
 
@@ -395,8 +402,8 @@ double ladder_tolerance(int j) { return std::pow(10.0, -(3.0 + j / 4.0)); }
 }  // namespace
 
 int main() {
-  const ExactDrop exact(model, t_end);
-  const double y = exact_at(exact.trajectory(), t_end).y;
+  const ExactDrop exact(model, 150.0);
+  const double y_150 = exact_at(exact.trajectory(), 150.0).y;
   const double y_60 = exact_at(exact.trajectory(), 60.0).y;
 #if defined(__clang__)
   const char* compiler = "clang";
@@ -408,12 +415,17 @@ int main() {
   std::printf(
       "# y_150=%.17g y_60=%.17g g=%.17g k=%.17g h0=%.17g Boost=%d.%d.%d SUNDIALS=%s "
       "compiler=%s-%d.%d.%d\n",
-      y, y_60, model.g, model.k, model.h0, BOOST_VERSION / 100000, BOOST_VERSION / 100 % 1000,
+      y_150, y_60, model.g, model.k, model.h0, BOOST_VERSION / 100000, BOOST_VERSION / 100 % 1000,
       BOOST_VERSION % 100, SUNDIALS_VERSION, compiler, version[0], version[1], version[2]);
-  for (int j = 0; j <= 44; ++j) ladder_point(j, ladder_tolerance(j), y, "");
+  std::vector<Point> points;
+  for (int j = 0; j <= 44; ++j) add_points(points, j, ladder_tolerance(j), 150.0, y_150, "");
   // The counter-experiment: the first fall alone, to 60 s, one smooth piece without an
   // event or a restart, on which the setups coincide; the solver names prefixed "fall:".
-  t_end = 60.0;
-  for (const int j : {12, 24, 36}) ladder_point(j, ladder_tolerance(j), y_60, "fall:");
+  for (const int j : {12, 24, 36}) add_points(points, j, ladder_tolerance(j), 60.0, y_60, "fall:");
+  measure(points, 10);
+  for (const Point& p : points) {
+    std::printf("%s %s %d %.17g %ld %.17g %.3f %d\n", p.solver.c_str(), setup_name(p.setup), p.j,
+                p.tol, p.result.evaluations, p.result.y_150 - p.exact_y, p.microseconds, p.runs);
+  }
   return 0;
 }

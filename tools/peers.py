@@ -11,8 +11,8 @@ solver, setup and target error of the height at 150 s, the loosest tolerance fro
 every tighter one meets the target (the error is not monotone in the tolerance, so the
 single cheapest lucky point would flatter), and the evaluations (counted by the
 right-hand side itself, summed over the restarts) and the least wall time of 20 or more
-whole runs in this one process at that tolerance; "never" where no such tolerance is on
-the ladder. The setups (bench/peers.cpp says the same):
+whole runs in this one process at that tolerance, spread over the measurement in rounds;
+"never" where no such tolerance is on the ladder. The setups (bench/peers.cpp says the same):
 
   user      the law g - k v|v|, the contact an event that restarts the integration
   apex      the same law, the apex (v through 0 downward) an event and a restart too
@@ -95,17 +95,22 @@ def scipy_run(method, tol, model, setup, t_end=T_END):
     return calls[0], float(x[0])
 
 
-def least_time(run, repeats):
-    """The least wall time of repeated whole runs, in microseconds, the collector off
-    during each (as timeit does)."""
-    best = float("inf")
-    for _ in range(repeats):
-        gc.disable()
-        start = time.perf_counter()
-        run()
-        best = min(best, time.perf_counter() - start)
-        gc.enable()
-    return best * 1e6
+def measure(points, rounds):
+    """Each point's result, then the least wall time of its whole runs in microseconds, in
+    rounds: each round runs every point once, so that a point's runs are spread over the
+    whole measurement and a spell in which the shared machine is slow cannot hold all of
+    them. The collector is off during each run (as timeit has it)."""
+    for point in points:
+        point["evaluations"], point["y"] = point["run"]()
+        point["us"] = float("inf")
+    for _ in range(rounds):
+        for point in points:
+            gc.disable()
+            start = time.perf_counter()
+            point["run"]()
+            seconds = time.perf_counter() - start
+            gc.enable()
+            point["us"] = min(point["us"], seconds * 1e6)
 
 
 def cpu_model():
@@ -157,28 +162,29 @@ def main():
             {"j": int(j), "tol": float(tol), "evaluations": int(evaluations),
              "error": float(error), "us": float(us), "runs": int(count)})
     scipy_began = time.perf_counter()
+    # Every SciPy run, and the first fall alone, to 60 s, as the harness's "fall:" lines.
+    points = []
+    for method in SCIPY_METHODS:
+        for setup in SCIPY_SETUPS:
+            for j in LADDER:
+                points.append({"key": (f"scipy-{method}", setup), "j": j, "t_end": T_END,
+                               "exact": exact, "method": method, "setup": setup})
+    for method in SCIPY_METHODS:
+        for j in FALL_LADDER:
+            points.append({"key": (f"fall:scipy-{method}", "user"), "j": j, "t_end": 60.0,
+                           "exact": float(facts["y_60"]), "method": method, "setup": "user"})
+    for point in points:
+        point["tol"] = ladder_tolerance(point["j"])
+        point["run"] = (lambda p: lambda: scipy_run(p["method"], p["tol"], model, p["setup"],
+                                                    p["t_end"]))(point)
     with warnings.catch_warnings():
         # rtol below 100 eps is raised to it by SciPy, with a warning for each call.
         warnings.simplefilter("ignore", UserWarning)
-        for method in SCIPY_METHODS:
-            for setup in SCIPY_SETUPS:
-                key = (f"scipy-{method}", setup)
-                for j in LADDER:
-                    tol = ladder_tolerance(j)
-                    evaluations, y = scipy_run(method, tol, model, setup)
-                    us = least_time(lambda: scipy_run(method, tol, model, setup), RUNS)
-                    runs.setdefault(key, []).append(
-                        {"j": j, "tol": tol, "evaluations": evaluations, "error": y - exact,
-                         "us": us, "runs": RUNS})
-        # The first fall alone, to 60 s, as the harness's "fall:" lines.
-        for method in SCIPY_METHODS:
-            for j in FALL_LADDER:
-                tol = ladder_tolerance(j)
-                evaluations, y = scipy_run(method, tol, model, "user", 60.0)
-                us = least_time(lambda: scipy_run(method, tol, model, "user", 60.0), RUNS)
-                runs.setdefault((f"fall:scipy-{method}", "user"), []).append(
-                    {"j": j, "tol": tol, "evaluations": evaluations,
-                     "error": y - float(facts["y_60"]), "us": us, "runs": RUNS})
+        measure(points, RUNS)
+    for point in points:
+        runs.setdefault(point["key"], []).append(
+            {"j": point["j"], "tol": point["tol"], "evaluations": point["evaluations"],
+             "error": point["y"] - point["exact"], "us": point["us"], "runs": RUNS})
     scipy_seconds = time.perf_counter() - scipy_began
 
     versions = (f"Boost {facts['Boost']}, SUNDIALS {facts['SUNDIALS']}, SciPy "
@@ -189,12 +195,15 @@ def main():
     out = []
     out.append(f"Measured {date} on {machine}")
     out.append(versions)
-    out.append(f"The exact height at 150 s: {exact!r} m. rtol = atol = 10^(-3 - j/4), "
-               f"j = 0 .. 44; each cell: the loosest")
-    out.append("tolerance from which every tighter one meets the target, the evaluations "
-               "and the least")
-    out.append(f"wall time of whole runs there (C++: at least 20 runs and 50 ms; SciPy: "
-               f"{RUNS} runs); \"never\": no such tolerance.")
+    out.append(f"The exact height at 150 s: {exact!r} m. The ladder: rtol = atol = "
+               "10^(-3 - j/4), j = 0 .. 44.")
+    out.append("Each cell: the loosest tolerance from which every tighter one meets the "
+               "target at 150 s, and the")
+    out.append("evaluations and the least wall time of whole runs there (\"never\": no such "
+               "tolerance). The times: the")
+    out.append(f"least of at least 20 runs and 50 ms (C++) or of {RUNS} runs (SciPy), each "
+               "point's runs spread over")
+    out.append("the whole measurement in rounds over all points.")
     width = 30
     out.append(f"{'solver':18}{'setup':10}" +
                "".join(f"{'target %g m' % t:>{width}}" for t in TARGETS))
