@@ -80,9 +80,9 @@ class Ball:
     h0: start height, m; g: gravitational acceleration, m/s^2 (negative);
     r: radius, m; rho_ball, rho_air: densities of the ball and of the air, kg/m^3;
     c_w: drag coefficient; restitution: the coefficient of restitution e in (0, 1], the
-    ball leaving each contact at e times its arrival speed (1: elastic). Each is checked on construction by the engine: a value out of
-    its range raises ValueError naming it and the range, a value that is no number
-    TypeError. The derived m (kg), A (m^2), k (1/m: the drag deceleration is k v^2) and
+    ball leaving each contact at e times its arrival speed (1: elastic). Each is checked
+    on construction by the engine: a value out of its range raises ValueError naming it
+    and the range, a value that is no number TypeError. The derived m (kg), A (m^2), k (1/m: the drag deceleration is k v^2) and
     v_term (m/s) are read-only properties.
     """
 
