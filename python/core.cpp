@@ -9,6 +9,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -168,13 +169,25 @@ py::tuple run_one(const std::string& scheme, const py::object& bounce, const Par
                         outcome.t_rest);
 }
 
-// Height and velocity of the exact drop at each time, over [0, until].
-std::tuple<py::array_t<double>, py::array_t<double>> exact(const Params& p, double until,
+// Height and velocity of the exact drop at each time, over [0, until]; until None: up to
+// the latest of the times.
+std::tuple<py::array_t<double>, py::array_t<double>> exact(const Params& p,
+                                                           const py::object& until_given,
                                                            const Doubles& t) {
   const BallParams params = params_of(p);
   raise_if(check_params(params));
-  raise_if(check_duration(params, until));
-  raise_if(check_times(t.data(), static_cast<long>(t.size()), until, false));
+  const long n_times = static_cast<long>(t.size());
+  double until = 0.0;
+  if (until_given.is_none()) {
+    raise_if(check_times(t.data(), n_times, HUGE_VAL, false));
+    for (long i = 0; i < n_times; ++i) until = std::max(until, t.data()[i]);
+    // A duration of 0 holds no contact: only a longer one is counted and bounded.
+    if (until > 0.0) raise_if(check_duration(params, until));
+  } else {
+    until = until_given.cast<double>();
+    raise_if(check_duration(params, until));
+    raise_if(check_times(t.data(), n_times, until, false));
+  }
   const Ball ball = derive_ball(params);
   std::vector<py::ssize_t> shape(t.shape(), t.shape() + t.ndim());
   py::array_t<double> y(shape), v(shape);

@@ -241,6 +241,7 @@ std::string refusal_text(const Refusal& r, Spelling spelling, const std::string&
     case Limit::range:
       if (r.param == Param::t) {
         if (std::isnan(r.value)) return head + " is not a time";
+        if (!std::isfinite(r.value)) return head + " is not a finite time";
         return head + (r.value < r.low ? " is before 0" : " is after the duration (") +
                (r.value < r.low ? "" : number_text(r.high) + " s)");
       }

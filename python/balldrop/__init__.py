@@ -218,12 +218,7 @@ def exact(t, ball: Ball | None = None, until: float | None = None) -> Tuple[np.n
     """
     ball = _ball(ball)
     times = _times("t", t)
-    if until is None:
-        until = float(times.max()) if times.size and not np.isnan(times).any() else 0.0
-    until = _number("until", until)
-    if until == 0.0 and not times.size:
-        return np.zeros(times.shape), np.zeros(times.shape)
-    return _core.exact(ball._params(), until, times)
+    return _core.exact(ball._params(), None if until is None else _number("until", until), times)
 
 
 def bounces(ball: Ball | None = None, until: float = 150.0) -> Dict[str, np.ndarray]:

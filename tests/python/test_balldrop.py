@@ -245,6 +245,8 @@ def dataclasses_error():
     (lambda: balldrop.run_adaptive("dop853", 1e-6, 1e-6, every=1e-6), ValueError, ["every: 1e-06 s makes more than 10000000 rows"]),
     (lambda: balldrop.run_scheme("rk4", "events", "0.1"), TypeError, ["dt must be a real number"]),
     (lambda: balldrop.exact([-1.0, 2.0]), ValueError, ["t: -1 is before 0"]),
+    (lambda: balldrop.exact([-1.0]), ValueError, ["t: -1 is before 0"]),
+    (lambda: balldrop.exact([1.0, float("inf")]), ValueError, ["t: inf is not a finite time"]),
     (lambda: balldrop.exact([1.0, 2.0], until=1.5), ValueError, ["t: 2 is after the duration (1.5 s)"]),
     (lambda: balldrop.exact(1.0, until=float("nan")), ValueError, ["duration: nan"]),
     (lambda: balldrop.exact(True), TypeError, ["t must be"]),
@@ -257,7 +259,8 @@ def dataclasses_error():
         "restitution_zero", "restitution_nan", "height_text", "gravity_bool", "dt_zero", "too_many_steps", "long_duration",
         "ball_text", "scheme", "treatment", "leapfrog_events", "adaptive_for_run_scheme",
         "fixed_for_run_adaptive", "rtol_zero", "atol_nan", "atol_text", "every_zero",
-        "too_many_rows", "dt_text", "negative_time", "time_past_until", "until_nan",
+        "too_many_rows", "dt_text", "negative_time", "only_negative_time", "infinite_time",
+        "time_past_until", "until_nan",
         "time_bool", "time_text", "time_complex", "velocity_none", "too_many_contacts"])
 def test_bad_input_raises_and_says_what(call, error, words):
     with pytest.raises(error) as e:
@@ -483,3 +486,9 @@ def test_an_adaptive_pair_needs_no_bounce_and_is_told_its_own_options(tmp_path):
     assert missing.returncode == 2
     assert missing.stderr == ("balldrop-schemes: --scheme dop853 goes with --rtol and --atol: "
                               "--atol is missing\n")
+
+
+def test_the_exact_drop_starts_at_rest_at_its_height():
+    # At t = 0 alone (no until given) the drop is at h0, at rest: no duration to refuse.
+    y, v = balldrop.exact(0.0)
+    assert float(y) == 10000.0 and float(v) == 0.0
