@@ -82,7 +82,12 @@ int write_study(const SchemesOptions& o) {
   put_study_table(std::cout, title.c_str(), scheme_columns, layout, rows.data(), count);
   std::size_t l = 0;
   for (const SchemeLadder& ladder : scheme_ladders) {
-    if (cut[l] > 0) {
+    if (ladder_left_out(ladder, drop)) {
+      std::cout << "  " << scheme_name(ladder.scheme) << ' ' << treatment_name(ladder.treatment)
+                << ": left out, the program's own scheme bounces elastically and this drop's "
+                   "restitution is "
+                << number_text(drop.ball.restitution) << '\n';
+    } else if (cut[l] > 0) {
       std::cout << "  " << scheme_name(ladder.scheme) << ' ' << treatment_name(ladder.treatment)
                 << ": its " << cut[l] << " finest step" << (cut[l] > 1 ? "s" : "")
                 << " left out, past " << grid_steps_max << " steps\n";

@@ -169,6 +169,18 @@ Refusal check_run_spec(const RunSpec& spec) {
   Refusal refusal = check_params(spec.ball);
   if (refusal.param == Param::none) refusal = check_duration(spec.ball, spec.duration);
   if (refusal.param != Param::none) return refusal;
+  // The program's own step sequence mirrors every bounce elastically and reads no e.
+  if (spec.scheme == Scheme::leapfrog && spec.ball.restitution < 1.0) {
+    const ParamRange& range = param_range(Param::restitution);
+    refusal.param = Param::restitution;
+    refusal.value = spec.ball.restitution;
+    refusal.limit = Limit::elastic_scheme;
+    refusal.low = range.low;
+    refusal.low_open = range.low_open;
+    refusal.high = range.high;
+    refusal.high_open = range.high_open;
+    return refusal;
+  }
   if (!adaptive_scheme(spec.scheme)) return check_step(spec.dt, spec.duration);
   refusal = check_tolerance(spec.tol.rtol, spec.tol.atol);
   if (refusal.param == Param::none && spec.rows == RowsAt::every) {

@@ -116,6 +116,8 @@ std::string check_choice(const char* scheme_text, const char* bounce_text, const
                          Spelling spelling, RunSpec& spec);
 
 // The run's numbers: the ball, the duration, then the step or the tolerances and the rows.
+// Leapfrog with a restitution below 1 is refused (Limit::elastic_scheme): the program's
+// own step sequence bounces elastically.
 Refusal check_run_spec(const RunSpec& spec);
 
 // The inputs a front-end reads a run from as text, by option name (the command line's

@@ -141,6 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"RestitutionAboveOne", "--restitution 1.01",
                        "--restitution: 1.01 is not a coefficient of restitution above 0 and at "
                        "most 1"},
+        // Leapfrog, the program's own scheme, mirrors every bounce elastically.
+        BadCommandLine{"LeapfrogBelowElastic",
+                       "--scheme leapfrog --bounce mirror --dt 0.01 --restitution 0.8",
+                       "--restitution: 0.8 is below 1, and leapfrog, the program's own scheme, "
+                       "bounces elastically: another --scheme, or --restitution 1"},
         BadCommandLine{"ParameterTwice", "--scheme rk4 --bounce events --dt 0.1 --g -1 --g -2",
                        "--g is given twice"},
         BadCommandLine{"EmptyOut", "--scheme rk4 --bounce events --dt 0.1 --out=",
