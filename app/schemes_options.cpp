@@ -67,7 +67,7 @@ std::string schemes_usage() {
       "Usage: balldrop-schemes\n"
       "       balldrop-schemes --scheme NAME --bounce TREATMENT --dt DT [--until T]\n"
       "                        [--h0 H] [--g G] [--r R] [--rho-ball D] [--rho-air D]\n"
-      "                        [--c-w C] [--restitution E] [--out FILE]\n"
+      "                        [--c-w C] [--restitution E] [--rest RULE] [--out FILE]\n"
       "       balldrop-schemes --scheme " +
       pair_names() +
       " --bounce dense --rtol R --atol A\n"
@@ -105,6 +105,12 @@ std::string schemes_usage() {
        "                        the adaptive schemes with dense only\n";
   for (const TreatmentName& t : treatment_names)
     u += std::string("                        ") + t.name + ": " + t.what + "\n";
+  u += "  --rest RULE         " + names_of(rest_names) +
+       " (default rule): at a restitution below 1, whether the\n"
+       "                        ball rests once its next flight is shorter than dt (a pair:\n"
+       "                        than 64 eps t); leapfrog runs at restitution 1 only\n";
+  for (const RestName& r : rest_names)
+    u += std::string("                        ") + r.name + ": " + r.what + "\n";
   u += "  --dt DT             time step, s: above 0 and at most T, and at most " +
        std::to_string(grid_steps_max) +
        " steps\n"

@@ -443,5 +443,48 @@ TEST(RestRule, EverySchemeThatRestsDoesSoAtTheExactRestTimeAndStays) {
   }
 }
 
+TEST(RestRule, TurnedOffTheBallNeverRests) {
+  // The same drop with --rest none: no contact ends the flights, so no run rests. A
+  // located contact's scheme goes on bouncing in flights shorter than its step until it
+  // misses one and falls through the ground, while with the rule the same run rests at the
+  // exact rest time. (A pair without the rule spends its 10 million steps on the pile-up
+  // and gives up: too long for a test.)
+  for (const char* scheme : {"rk4", "kdk_implicit"}) {
+    for (const RestRule rest : {RestRule::rule, RestRule::none}) {
+      RunSpec spec;
+      GivenInputs given;
+      given[Param::dt] = true;
+      ASSERT_EQ(check_choice(scheme, "events", given, Spelling::name, spec), "");
+      ASSERT_EQ(check_rest(rest == RestRule::rule ? "rule" : "none", Spelling::name, spec), "");
+      spec.ball.h0 = 10.0;
+      spec.ball.restitution = 0.8;
+      spec.duration = 30.0;
+      spec.dt = 0.01;
+      RunRow last{};
+      const RunOutcome out = run_drop(
+          spec, [&](const RunRow& r) { last = r; }, [](Event, double) {});
+      EXPECT_EQ(out.end, RunEnd::whole) << scheme;
+      if (rest == RestRule::rule) {
+        EXPECT_NEAR(out.t_rest, 12.7905, 1e-3) << scheme;
+        EXPECT_EQ(last.y, 0.0) << scheme;
+      } else {
+        EXPECT_TRUE(std::isnan(out.t_rest)) << scheme;
+        EXPECT_LT(last.y, -1.0) << scheme;
+      }
+    }
+  }
+}
+
+TEST(RestRule, IsReadByNameAndAnUnknownOneIsRefused) {
+  RunSpec spec;
+  EXPECT_EQ(check_rest(nullptr, Spelling::option, spec), "");
+  EXPECT_EQ(spec.rest, RestRule::rule);
+  EXPECT_EQ(check_rest("none", Spelling::option, spec), "");
+  EXPECT_EQ(spec.rest, RestRule::none);
+  EXPECT_EQ(check_rest("off", Spelling::option, spec),
+            "--rest: unknown rule 'off'; one of rule, none");
+  EXPECT_EQ(check_rest("off", Spelling::name, spec), "rest: unknown rule 'off'; one of rule, none");
+}
+
 }  // namespace
 }  // namespace balldrop

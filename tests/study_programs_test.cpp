@@ -146,6 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "--scheme leapfrog --bounce mirror --dt 0.01 --restitution 0.8",
                        "--restitution: 0.8 is below 1, and leapfrog, the program's own scheme, "
                        "bounces elastically: another --scheme, or --restitution 1"},
+        BadCommandLine{"UnknownRestRule", "--scheme rk4 --bounce events --dt 0.1 --rest off",
+                       "--rest: unknown rule 'off'; one of rule, none"},
         BadCommandLine{"ParameterTwice", "--scheme rk4 --bounce events --dt 0.1 --g -1 --g -2",
                        "--g is given twice"},
         BadCommandLine{"EmptyOut", "--scheme rk4 --bounce events --dt 0.1 --out=",
@@ -153,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"Twice", "--scheme rk4 --scheme euler --bounce events --dt 0.1",
                        "--scheme is given twice"},
         BadCommandLine{"UnknownOption", "--scheme rk4 --bounce events --dt 0.1 --verbose",
-                       "unknown option '--verbose'; the options are --scheme, --bounce, --dt, "
+                       "unknown option '--verbose'; the options are --scheme, --bounce, --rest, "
+                       "--dt, "
                        "--rtol, --atol, --every, --until, --h0, --g, --r, --rho-ball, --rho-air, "
                        "--c-w, --restitution, --out, --help and --version"},
         // An adaptive scheme's tolerances: in range, decimal, finite, never with --dt.
@@ -194,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "--every: 1e-6 s makes more than 10000000 rows in the duration (150 s): at "
                        "least 1.5e-05 s"},
         BadCommandLine{"Argument", "study",
-                       "unknown option 'study'; the options are --scheme, --bounce, --dt, "
+                       "unknown option 'study'; the options are --scheme, --bounce, --rest, "
+                       "--dt, "
                        "--rtol, --atol, --every, --until, --h0, --g, --r, --rho-ball, --rho-air, "
                        "--c-w, --restitution, --out, --help and --version"}),
     [](const ::testing::TestParamInfo<BadCommandLine>& info) { return info.param.name; });

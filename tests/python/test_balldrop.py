@@ -472,6 +472,24 @@ def test_a_longer_study_cuts_the_ladders_at_the_step_bound(tmp_path):
     assert len(rows) == len(balldrop.schemes_study()["scheme"]) - 1
 
 
+@pytest.mark.parametrize("rest", ["rule", "none"])
+def test_the_rest_rule_can_be_turned_off(rest):
+    # At e = 0.8 the ball from 10 m rests at the exact rest time with the rule; without it
+    # RK4 with located contacts never rests and, its flights shorter than its step, misses
+    # one and falls through the ground.
+    ball = balldrop.Ball(h0=10.0, restitution=0.8)
+    r = balldrop.run_scheme("rk4", "events", 0.01, duration=30.0, ball=ball, rest=rest)
+    if rest == "rule":
+        assert abs(r["t_rest"] - 12.7905) < 1e-3 and r["y"][-1] == 0.0
+    else:
+        assert np.isnan(r["t_rest"]) and r["y"][-1] < -1.0
+
+
+def test_an_unknown_rest_rule_is_refused():
+    with pytest.raises(ValueError, match="rest: unknown rule 'off'; one of rule, none"):
+        balldrop.run_scheme("rk4", "events", 0.01, rest="off")
+
+
 def test_a_study_of_a_drop_that_loses_energy_leaves_leapfrog_out(tmp_path):
     # Leapfrog bounces elastically: at e = 0.8 its whole ladder is left out and the table
     # says why; every other ladder keeps its rows.
