@@ -20,6 +20,7 @@
 #include "sim/scheme_run.h"
 #include "sim/time_step.h"
 #include "study/convergence_study.h"
+#include "study/restitution_study.h"
 #include "study/schemes_study.h"
 
 namespace balldrop {
@@ -473,6 +474,44 @@ TEST(RestRule, TurnedOffTheBallNeverRests) {
       }
     }
   }
+}
+
+TEST(RestitutionStudy, LocatedContactsRestAndTheirRestTimeConverges) {
+  // A located contact leaves from y = 0 exactly, so a run that rests ends at 0 exactly;
+  // the rest time is the limit of the contact times, whose error falls with the step. A
+  // pair's rest time is within 100 times its tolerance of the exact one: each step holds
+  // its local error within the tolerance, and the errors of the contact times add up
+  // over the flights before the rest. Explicit Euler
+  // never rests: it gains about g dt on each flight, and its leaving speed settles near
+  // e g dt/(1 - e), whose flight 2 e dt/(1 - e) is 8 dt at e = 0.8, never below dt.
+  // (The exact rest time: 12.7905 s, checked against a 60-digit evaluation.)
+  EXPECT_NEAR(restitution_exact_rest(), 12.7905, 1e-4);
+  RestitutionRow rows[restitution_rows];
+  restitution_study(rows);
+  int located = 0;
+  for (std::size_t i = 0; i < restitution_rows; ++i) {
+    const RestitutionRow& r = rows[i];
+    const std::string what = std::string(scheme_name(r.scheme)) + " " +
+                             treatment_name(r.treatment) + " row " + std::to_string(i);
+    EXPECT_NE(r.scheme, Scheme::leapfrog);
+    if (r.scheme == Scheme::euler) {
+      EXPECT_TRUE(std::isnan(r.t_rest)) << what;
+      continue;
+    }
+    if (r.treatment == BounceTreatment::mirror) continue;
+    EXPECT_EQ(r.y_end, 0.0) << what;
+    ASSERT_TRUE(std::isfinite(r.err_t_rest)) << what;
+    if (adaptive_scheme(r.scheme)) {
+      EXPECT_LT(std::fabs(r.err_t_rest), 100.0 * r.tolerance) << what;
+      continue;
+    }
+    ++located;
+    const bool first = i == 0 || rows[i - 1].treatment != r.treatment;
+    if (!first) {
+      EXPECT_LT(std::fabs(r.err_t_rest), std::fabs(rows[i - 1].err_t_rest)) << what;
+    }
+  }
+  EXPECT_EQ(located, 2 * 3 * 4);  // kick-drift-kick and RK4, three located treatments
 }
 
 TEST(RestRule, IsReadByNameAndAnUnknownOneIsRefused) {

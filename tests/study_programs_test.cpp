@@ -17,6 +17,7 @@
 #include "sim/time_step.h"
 #include "sim/validation.h"
 #include "study/convergence_study.h"
+#include "study/restitution_study.h"
 #include "study/schemes_study.h"
 
 namespace balldrop {
@@ -489,6 +490,21 @@ TEST(SchemesStudy, WritesEveryColumnOfEveryRowInFullPrecision) {
     EXPECT_EQ(std::isnan(r.trace_residual_150), r.scheme != Scheme::leapfrog);
     EXPECT_EQ(std::isnan(r.tolerance), !adaptive_scheme(r.scheme));
   }
+}
+
+TEST(RestitutionStudy, WritesItsFileWhenAskedAndTakesNoOtherOption) {
+  const TempFolder folder;
+  const auto o = run_shell(folder, quoted(SCHEMES_EXE) + " --restitution-study");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::string text = read_file(folder.work() + "/restitution.csv");
+  EXPECT_EQ(lines(text).at(0),
+            "scheme,bounce,dt,tolerance,evaluations,t_rest,err_t_rest,order_err_t_rest,err_y_5,"
+            "y_end");
+  EXPECT_EQ(read_csv(text).rows, restitution_rows);
+  EXPECT_NE(o.out.find("leapfrog mirror: left out"), std::string::npos);
+  const auto refused = run_shell(folder, quoted(SCHEMES_EXE) + " --restitution-study --h0 5");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("--restitution-study takes no other option"), std::string::npos);
 }
 
 TEST(ConvergenceStudy, WritesEveryColumnOfEveryRowInFullPrecision) {
