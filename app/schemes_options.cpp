@@ -67,11 +67,12 @@ std::string schemes_usage() {
       "Usage: balldrop-schemes\n"
       "       balldrop-schemes --scheme NAME --bounce TREATMENT --dt DT [--until T]\n"
       "                        [--h0 H] [--g G] [--r R] [--rho-ball D] [--rho-air D]\n"
-      "                        [--c-w C] [--restitution E] [--out FILE]\n"
+      "                        [--c-w C] [--restitution E] [--rest RULE] [--out FILE]\n"
       "       balldrop-schemes --scheme " +
       pair_names() +
       " --bounce dense --rtol R --atol A\n"
       "                        [--every S] [--until T] [the ball's options] [--out FILE]\n"
+      "       balldrop-schemes --restitution-study\n"
       "       balldrop-schemes --help | --version\n"
       "\n"
       "Without options: the study. Each scheme and bounce treatment over halved time steps,\n"
@@ -84,7 +85,15 @@ std::string schemes_usage() {
       "ones, dt the mean accepted step (150 s / steps), and no orders (nan). With the\n"
       "ball's options or --until T alone (no --scheme): the same study of that drop over T,\n"
       "its early errors at 4T/15 (the columns keep the names _40 and _150), a ladder\n"
-      "stopped before the steps that would pass the step bound.\n"
+      "stopped before the steps that would pass the step bound; at --restitution below 1,\n"
+      "without leapfrog, which bounces elastically.\n"
+      "\n"
+      "--restitution-study: the program's ball from 10 m at restitution 0.8 over 30 s, each\n"
+      "scheme but leapfrog over its ladder and each adaptive scheme over its tolerances: a\n"
+      "table, and restitution.csv with its columns dt, tolerance, evaluations, t_rest (when\n"
+      "the rest rule let the ball rest, nan if never), err_t_rest (t_rest minus the exact\n"
+      "rest time), order_err_t_rest (against the row at twice the step), err_y_5 (y -\n"
+      "y_exact at 5 s) and y_end (the height at 30 s: 0 where the ball rests).\n"
       "\n"
       "Evaluations: each of g - k v|v|, each closed-form drag solve, each spent locating\n"
       "an event. DOP853 reads its interpolant with three more, once for each step it is\n"
@@ -105,6 +114,12 @@ std::string schemes_usage() {
        "                        the adaptive schemes with dense only\n";
   for (const TreatmentName& t : treatment_names)
     u += std::string("                        ") + t.name + ": " + t.what + "\n";
+  u += "  --rest RULE         " + names_of(rest_names) +
+       " (default rule): at a restitution below 1, whether the\n"
+       "                        ball rests once its next flight is shorter than dt (a pair:\n"
+       "                        than 64 eps t); leapfrog runs at restitution 1 only\n";
+  for (const RestName& r : rest_names)
+    u += std::string("                        ") + r.name + ": " + r.what + "\n";
   u += "  --dt DT             time step, s: above 0 and at most T, and at most " +
        std::to_string(grid_steps_max) +
        " steps\n"
@@ -171,6 +186,12 @@ bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
     }
     if (std::strcmp(arg, "--version") == 0) {
       o.task = SchemesOptions::Task::version;
+      return true;
+    }
+    // The restitution study has its one drop: it takes no other option.
+    if (std::strcmp(arg, "--restitution-study") == 0) {
+      if (argc != 2) return refuse(message, "--restitution-study takes no other option");
+      o.task = SchemesOptions::Task::restitution;
       return true;
     }
     const char* eq = std::strchr(arg, '=');

@@ -17,6 +17,7 @@
 #include "sim/one_run.h"
 #include "sim/run_file_text.h"
 #include "sim/validation.h"
+#include "study/restitution_study.h"
 #include "study/schemes_study.h"
 
 namespace balldrop {
@@ -82,7 +83,12 @@ int write_study(const SchemesOptions& o) {
   put_study_table(std::cout, title.c_str(), scheme_columns, layout, rows.data(), count);
   std::size_t l = 0;
   for (const SchemeLadder& ladder : scheme_ladders) {
-    if (cut[l] > 0) {
+    if (ladder_left_out(ladder, drop)) {
+      std::cout << "  " << scheme_name(ladder.scheme) << ' ' << treatment_name(ladder.treatment)
+                << ": left out, the program's own scheme bounces elastically and this drop's "
+                   "restitution is "
+                << number_text(drop.ball.restitution) << '\n';
+    } else if (cut[l] > 0) {
       std::cout << "  " << scheme_name(ladder.scheme) << ' ' << treatment_name(ladder.treatment)
                 << ": its " << cut[l] << " finest step" << (cut[l] > 1 ? "s" : "")
                 << " left out, past " << grid_steps_max << " steps\n";
@@ -109,6 +115,35 @@ int write_study(const SchemesOptions& o) {
   }
   flush_console();
   return write_study_file(program, "schemes.csv", scheme_columns, rows.data(), count);
+}
+
+// The restitution study's console table: the key columns; restitution.csv has them all.
+const TableLayout restitution_layout[] = {
+    {"scheme", "scheme", 12, TableField::text},
+    {"bounce", "bounce", 8, TableField::text},
+    {"dt", "dt", 10, TableField::digits},
+    {"tolerance", "tol", 7, TableField::exact},
+    {"evaluations", "evals", 8, TableField::count},
+    {"err_t_rest", "err_t_rest", 13, TableField::digits},
+    {"order_err_t_rest", "order", 7, TableField::order},
+    {"err_y_5", "err_y_5", 13, TableField::digits},
+    {"y_end", "y_end", 13, TableField::digits},
+};
+
+int write_restitution_study() {
+  std::vector<RestitutionRow> rows(restitution_rows);
+  restitution_study(*reinterpret_cast<RestitutionRow(*)[restitution_rows]>(rows.data()));
+  const std::string title =
+      "The schemes on a ball that comes to rest: h0 = " + number_text(restitution_h0) +
+      " m, restitution " + number_text(restitution_e) + ", over " +
+      number_text(restitution_duration) + " s; the exact rest time " +
+      number_text(restitution_exact_rest()) + " s";
+  put_study_table(std::cout, title.c_str(), restitution_columns, restitution_layout, rows.data(),
+                  rows.size());
+  std::cout << "  leapfrog mirror: left out, the program's own scheme bounces elastically\n";
+  flush_console();
+  return write_study_file(program, "restitution.csv", restitution_columns, rows.data(),
+                          rows.size());
 }
 
 // The summary of a run on out: what was run, what was written, and the model's derived
@@ -219,6 +254,8 @@ int run_schemes(int argc, const char* const* argv) {
       return report_study_end(program, nullptr, true, 0);
     case SchemesOptions::Task::trajectory:
       return write_trajectory(options);
+    case SchemesOptions::Task::restitution:
+      return write_restitution_study();
     case SchemesOptions::Task::study:
       break;
   }

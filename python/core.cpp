@@ -100,9 +100,10 @@ std::tuple<py::array_t<double>, py::array_t<bool>> run(const Params& p, double d
 // One run through the engine's entry point: the run's rows (a row per RunRow, in the
 // columns' order), its counts, its events' times, and the words of how it ended ("" when
 // whole). None for a number not given.
-py::tuple run_one(const std::string& scheme, const py::object& bounce, const Params& p,
-                  const py::object& dt, const py::object& rtol, const py::object& atol,
-                  double duration, const py::object& every, const py::object& times) {
+py::tuple run_one(const std::string& scheme, const py::object& bounce, const std::string& rest,
+                  const Params& p, const py::object& dt, const py::object& rtol,
+                  const py::object& atol, double duration, const py::object& every,
+                  const py::object& times) {
   RunSpec spec;
   GivenInputs given;
   given[Param::dt] = !dt.is_none();
@@ -114,6 +115,8 @@ py::tuple run_one(const std::string& scheme, const py::object& bounce, const Par
       check_choice(scheme.c_str(), bounce.is_none() ? nullptr : bounce_text.c_str(), given,
                    Spelling::name, spec);
   if (!choice.empty()) throw py::value_error(choice);
+  const std::string rest_refusal = check_rest(rest.c_str(), Spelling::name, spec);
+  if (!rest_refusal.empty()) throw py::value_error(rest_refusal);
   spec.ball = params_of(p);
   spec.duration = duration;
   if (given[Param::dt]) spec.dt = dt.cast<double>();

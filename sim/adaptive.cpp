@@ -440,7 +440,8 @@ Event advance(AdaptiveRun& run, const Ball& model, double t_end) {
   // A pair started afresh on the ground at the speed w first tries about w/|g|, half the
   // flight (start_at's 100 h0), and gives up below 10 eps t: so its flights rest below
   // 16 times what t resolves, 64 eps t, three times the flight it could no longer start.
-  if (!apex && comes_to_rest(at.v, g_abs, model.e, 16.0 * rest_resolution(t_event))) {
+  if (!apex && model.rest == RestRule::rule &&
+      comes_to_rest(at.v, g_abs, model.e, 16.0 * rest_resolution(t_event))) {
     run.resting = true;
     run.rest_from = t_event;
     run.t_rest = rest_time(t_event, at.v, g_abs, model.e);

@@ -17,7 +17,7 @@ static_assert(0.5 * BallParams{}.rho_air == 0.6125);
 
 }  // namespace
 
-Ball derive_ball(const BallParams& p) {
+Ball derive_ball(const BallParams& p, RestRule rest) {
   // Each product is evaluated left to right as written; the trace depends on the rounding.
   const double m = four_thirds_pi * p.r * p.r * p.r * p.rho_ball;  // volume times density
   const double A = pi * p.r * p.r;
@@ -27,11 +27,11 @@ Ball derive_ball(const BallParams& p) {
   // k*v^2 = |g| at terminal speed. Gravity is held once, in g; its magnitude -g is exact.
   const double g_abs = -p.g;
   const double v_term = std::sqrt(g_abs / k);
-  return Ball{p.h0, p.g, p.r, m, A, k, v_term, p.restitution};
+  return Ball{p.h0, p.g, p.r, m, A, k, v_term, p.restitution, rest};
 }
 
-BallModel derive_model(const BallParams& p, const TimeGrid& grid) {
-  return BallModel{derive_ball(p), grid.dt, grid.duration};
+BallModel derive_model(const BallParams& p, const TimeGrid& grid, RestRule rest) {
+  return BallModel{derive_ball(p, rest), grid.dt, grid.duration};
 }
 
 BallModel make_ball_model() { return derive_model(BallParams{}, TimeGrid{}); }

@@ -25,6 +25,11 @@ struct TimeGrid {
   double duration = 150.0;  // simulated time, s
 };
 
+// Whether the rest rule of sim/bounce.h holds: the ball rests once its next flight is too
+// short to resolve (rule, the default), or never (none: to show what a scheme does without
+// it, chattering on the ground or sinking below it, an adaptive pair giving up).
+enum class RestRule { rule, none };
+
 // The ball and the planet as the physics reads them: the parameters a run needs and the
 // quantities derived from them once, by derive_ball, and only read afterwards. Every field
 // is const, so no input can change without its derived values. It holds no time grid: the
@@ -40,6 +45,7 @@ struct Ball {
   // The coefficient of restitution: the ball leaves a contact at e times its arrival speed
   // (1: elastic, the program's).
   const double e = 1.0;
+  const RestRule rest = RestRule::rule;  // whether the rest rule holds (never fires at e = 1)
 };
 
 // The model a fixed-step run reads: the ball on its time grid. The program's record, with
@@ -53,10 +59,11 @@ struct BallModel : Ball {
 // trace depends on the rounding): m = 4/3*pi * r*r*r * rho_ball, A = pi * r*r,
 // k = (rho_air/2) / m * c_w * A, v_term = sqrt(|g| / k). It checks nothing: see
 // sim/validation.h.
-Ball derive_ball(const BallParams& params);
+Ball derive_ball(const BallParams& params, RestRule rest = RestRule::rule);
 
 // The ball of the parameters on the grid.
-BallModel derive_model(const BallParams& params, const TimeGrid& grid);
+BallModel derive_model(const BallParams& params, const TimeGrid& grid,
+                       RestRule rest = RestRule::rule);
 
 // The program's model: the default parameters at dt = 0.005 s over 150 s.
 BallModel make_ball_model();

@@ -72,10 +72,18 @@ std::string check_choice(const char* scheme_text, const char* bounce_text, const
   return "";
 }
 
+std::string check_rest(const char* rest_text, Spelling spelling, RunSpec& spec) {
+  spec.rest = RestRule::rule;
+  if (!rest_text || rest_named(rest_text, spec.rest)) return "";
+  return std::string(spelling == Spelling::option ? "--rest" : "rest") + ": unknown rule '" +
+         shown_text(rest_text) + "'; one of " + names_of(rest_names);
+}
+
 bool run_is_adaptive(const RunSpec& spec, Pair& pair) { return pair_of(spec.scheme, pair); }
 
 std::vector<RunOption> run_options() {
-  std::vector<RunOption> o = {{"scheme", Param::none}, {"bounce", Param::none}};
+  std::vector<RunOption> o = {
+      {"scheme", Param::none}, {"bounce", Param::none}, {"rest", Param::none}};
   for (const Param p : {Param::dt, Param::rtol, Param::atol, Param::every, Param::duration}) {
     o.push_back({param_range(p).option, p});
   }
@@ -121,6 +129,11 @@ std::string read_run(const std::vector<const char*>& values, Spelling spelling, 
     if (!choice.empty()) {
       refused = option_refused(choice, spelling);
       return choice;
+    }
+    const std::string rest = check_rest(values.size() > 2 ? values[2] : nullptr, spelling, run);
+    if (!rest.empty()) {
+      refused = "rest";
+      return rest;
     }
   }
   // Every number as a decimal, into the input its option sets.
@@ -169,6 +182,18 @@ Refusal check_run_spec(const RunSpec& spec) {
   Refusal refusal = check_params(spec.ball);
   if (refusal.param == Param::none) refusal = check_duration(spec.ball, spec.duration);
   if (refusal.param != Param::none) return refusal;
+  // The program's own step sequence mirrors every bounce elastically and reads no e.
+  if (spec.scheme == Scheme::leapfrog && spec.ball.restitution < 1.0) {
+    const ParamRange& range = param_range(Param::restitution);
+    refusal.param = Param::restitution;
+    refusal.value = spec.ball.restitution;
+    refusal.limit = Limit::elastic_scheme;
+    refusal.low = range.low;
+    refusal.low_open = range.low_open;
+    refusal.high = range.high;
+    refusal.high_open = range.high_open;
+    return refusal;
+  }
   if (!adaptive_scheme(spec.scheme)) return check_step(spec.dt, spec.duration);
   refusal = check_tolerance(spec.tol.rtol, spec.tol.atol);
   if (refusal.param == Param::none && spec.rows == RowsAt::every) {

@@ -33,6 +33,7 @@ enum class RowsAt {
 struct RunSpec {
   Scheme scheme = Scheme::leapfrog;
   BounceTreatment treatment = BounceTreatment::mirror;
+  RestRule rest = RestRule::rule;  // whether the rest rule holds (sim/bounce.h)
   BallParams ball;
   double dt = TimeGrid{}.dt;              // a fixed-step scheme's step, s
   Tolerance tol{no_default, no_default};  // a pair's
@@ -115,20 +116,27 @@ struct GivenInputs {
 std::string check_choice(const char* scheme_text, const char* bounce_text, const GivenInputs& given,
                          Spelling spelling, RunSpec& spec);
 
+// The rest rule by name into spec.rest: "rule" or "none" (rest_names); rest_text may be
+// null (not given: the rule). Returns the refusal's words, spelled for the front-end, or "".
+std::string check_rest(const char* rest_text, Spelling spelling, RunSpec& spec);
+
 // The run's numbers: the ball, the duration, then the step or the tolerances and the rows.
+// Leapfrog with a restitution below 1 is refused (Limit::elastic_scheme): the program's
+// own step sequence bounces elastically.
 Refusal check_run_spec(const RunSpec& spec);
 
 // The inputs a front-end reads a run from as text, by option name (the command line's
-// after its "--", a page's address keys), in the usage text's order: the scheme and the
-// treatment, the run's numbers, the ball's.
+// after its "--", a page's address keys), in the usage text's order: the scheme, the
+// treatment and the rest rule, the run's numbers, the ball's.
 struct RunOption {
-  const char* name;  // "scheme", "bounce", "dt", ..., "rho-air"
-  Param param;       // Param::none for the two names
+  const char* name;  // "scheme", "bounce", "rest", "dt", ..., "rho-air"
+  Param param;       // Param::none for the three names
 };
 std::vector<RunOption> run_options();
 
 // A run read from its inputs' texts, values[i] that of run_options()[i] (nullptr: not
-// given): the scheme and treatment with the inputs that go with them (check_choice), each
+// given): the scheme and treatment with the inputs that go with them (check_choice), the
+// rest rule (check_rest), each
 // number a decimal (read_decimal), then the numbers' checks (check_run_spec). With
 // study, no scheme is asked for and only the ball and the duration are read and checked.
 // Returns the refusal's words, spelled for the front-end, or ""; refused is then the
@@ -150,7 +158,7 @@ long planned_rows(const RunSpec& spec);
 template <typename RowSink, typename EventSink>
 RunOutcome run_drop(const RunSpec& spec, RowSink&& row, EventSink&& event) {
   const TimeGrid grid{spec.dt, spec.duration};
-  const BallModel model = derive_model(spec.ball, grid);
+  const BallModel model = derive_model(spec.ball, grid, spec.rest);
   const ExactDrop drop(model, spec.duration);
   const ExactTrajectory& exact = drop.trajectory();
   RunOutcome out{RunTotals{0, std::nan("")},

@@ -83,6 +83,12 @@ bool treatment_named(const char* name, BounceTreatment& treatment) {
   return e != nullptr;
 }
 
+bool rest_named(const char* name, RestRule& rest) {
+  const RestName* e = entry_named(rest_names, name);
+  if (e) rest = e->rest;
+  return e != nullptr;
+}
+
 bool whole_step_of(Scheme scheme, WholeStep& whole) {
   if (scheme_kind(scheme) != SchemeKind::whole_step) return false;
   whole = static_cast<WholeStep>(static_cast<int>(scheme));
@@ -262,7 +268,7 @@ StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
   if (model.e < 1.0 && at_rest(s.y, s.v)) return events;
   // The rest rule at a contact at `after` into the step: the leaving energy taken too.
   auto rest_if_resolved_not = [&](double after) {
-    if (!comes_to_rest(s.v, g_abs, model.e, dt)) return false;
+    if (model.rest == RestRule::none || !comes_to_rest(s.v, g_abs, model.e, dt)) return false;
     events.rest_after = rest_time(after, s.v, g_abs, model.e);
     s.lost = s.lost + kinetic_energy(s.v, model);
     s.y = 0.0;

@@ -82,6 +82,17 @@ inline constexpr TreatmentName treatment_names[] = {
     {BounceTreatment::dense, "dense", "locate both on the step's interpolant"},
 };
 
+// The rest rule's settings, as command lines and Python spell them.
+struct RestName {
+  RestRule rest;
+  const char* name;
+  const char* what;
+};
+inline constexpr RestName rest_names[] = {
+    {RestRule::rule, "rule", "rest once the next flight is too short to resolve"},
+    {RestRule::none, "none", "never rest: the schemes chatter, sink or give up"},
+};
+
 // "leapfrog", "euler", ...; "mirror", "contact", "events", "dense".
 const char* scheme_name(Scheme scheme);
 int scheme_order(Scheme scheme);
@@ -92,6 +103,7 @@ const char* treatment_name(BounceTreatment treatment);
 // The scheme or treatment of that name; false when there is none.
 bool scheme_named(const char* name, Scheme& scheme);
 bool treatment_named(const char* name, BounceTreatment& treatment);
+bool rest_named(const char* name, RestRule& rest);
 
 // Whether the scheme steps whole steps of a fixed dt, and which; false for leapfrog and
 // the adaptive pairs.

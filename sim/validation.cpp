@@ -277,6 +277,12 @@ std::string refusal_text(const Refusal& r, Spelling spelling, const std::string&
     case Limit::ascending:
       return head + " s comes before the time before it (" + number_text(r.derived) +
              " s): the times must ascend";
+    case Limit::elastic_scheme:
+      return head +
+             " is below 1, and leapfrog, the program's own scheme, bounces elastically: "
+             "another " +
+             (spelling == Spelling::option ? std::string("--scheme") : std::string("scheme")) +
+             ", or " + param_spelled(r.param, spelling) + " 1";
     case Limit::terminal_speed:
       return head + " makes the terminal speed sqrt(|g|/k) " + shortest_text(r.derived) +
              " m/s, below the least normal double " + shortest_text(r.bound) +

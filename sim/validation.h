@@ -118,6 +118,7 @@ enum class Limit {
   drag_factor,  // its drag factor k is not
   terminal_speed,  // its terminal speed v_term is not
   ascending,       // t: a time before the one before it
+  elastic_scheme,  // restitution below 1 with a scheme that bounces elastically (leapfrog)
 };
 
 // Why an input was refused: which, and the bound it breaks.

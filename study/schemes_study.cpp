@@ -104,6 +104,10 @@ SchemeRow adaptive_row(Scheme scheme, double tolerance, const ExactTrajectory& e
   return row;
 }
 
+bool ladder_left_out(const SchemeLadder& ladder, const StudyDrop& drop) {
+  return ladder.scheme == Scheme::leapfrog && drop.ball.restitution < 1.0;
+}
+
 namespace {
 
 // The study's rows of drop against its exact trajectory, as schemes_study says.
@@ -113,8 +117,8 @@ std::size_t study_rows(const StudyDrop& drop, const ExactTrajectory& exact, Sche
   std::size_t l = 0;
   for (const SchemeLadder& ladder : scheme_ladders) {
     const bool adaptive = adaptive_scheme(ladder.scheme);
-    cut[l] = 0;
-    for (std::size_t k = 0; k < ladder.count; ++k) {
+    cut[l] = ladder_left_out(ladder, drop) ? ladder.count : 0;
+    for (std::size_t k = 0; k < ladder.count && cut[l] == 0; ++k) {
       if (!adaptive && grid_steps(drop.duration, ladder.dts[k]) > grid_steps_max) {
         cut[l] = ladder.count - k;
         break;

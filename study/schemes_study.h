@@ -140,9 +140,15 @@ inline constexpr std::size_t schemes_rows = ladder_rows();
 // orders. Allocates nothing.
 void schemes_study(SchemeRow (&rows)[schemes_rows]);
 
+// Whether the study of the drop leaves the whole ladder out: leapfrog's, for a drop with a
+// restitution below 1, which the program's own scheme, bouncing elastically, cannot run
+// (check_run_spec refuses it).
+bool ladder_left_out(const SchemeLadder& ladder, const StudyDrop& drop);
+
 // The study of another drop (its inputs accepted by check_params and check_duration): each
 // ladder's steps that keep within grid_steps_max steps of the duration, a ladder cut
-// before its first step that would pass it. rows has room for schemes_rows; cut[l], for
+// before its first step that would pass it, and a ladder left out whole where
+// ladder_left_out says so (its cut the ladder's count). rows has room for schemes_rows; cut[l], for
 // each ladder l of scheme_ladders, the steps cut from it. Returns the rows written.
 // Allocates the exact trajectory's bounce list.
 std::size_t schemes_study(const StudyDrop& drop, SchemeRow* rows,

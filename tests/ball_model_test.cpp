@@ -79,7 +79,15 @@ TEST(BallModel, OtherParametersDeriveByTheSameFormulas) {
   // The program's model is the defaults' derivation, and another dt changes dt alone.
   const BallModel d = make_ball_model(), d1 = derive_model(BallParams{}, TimeGrid{}),
                   d2 = model_at_dt(0.01);
-  EXPECT_EQ(std::memcmp(&d, &d1, sizeof d), 0);
+  // Field by field: the rest rule's enum leaves padding that memcmp would read.
+  using Field = const double BallModel::*;
+  for (const Field f :
+       std::initializer_list<Field>{&BallModel::h0, &BallModel::g, &BallModel::r, &BallModel::m,
+                                    &BallModel::A, &BallModel::k, &BallModel::v_term, &BallModel::e,
+                                    &BallModel::dt, &BallModel::duration}) {
+    EXPECT_EQ(std::memcmp(&(d.*f), &(d1.*f), sizeof(double)), 0);
+  }
+  EXPECT_EQ(d.rest, d1.rest);
   EXPECT_EQ(d2.dt, 0.01);
   EXPECT_EQ(d2.k, d.k);
   EXPECT_EQ(d2.duration, 150.0);

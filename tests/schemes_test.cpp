@@ -20,6 +20,7 @@
 #include "sim/scheme_run.h"
 #include "sim/time_step.h"
 #include "study/convergence_study.h"
+#include "study/restitution_study.h"
 #include "study/schemes_study.h"
 
 namespace balldrop {
@@ -441,6 +442,87 @@ TEST(RestRule, EverySchemeThatRestsDoesSoAtTheExactRestTimeAndStays) {
     EXPECT_EQ(last.y, 0.0) << scheme;
     EXPECT_EQ(last.v, 0.0) << scheme;
   }
+}
+
+TEST(RestRule, TurnedOffTheBallNeverRests) {
+  // The same drop with --rest none: no contact ends the flights, so no run rests. A
+  // located contact's scheme goes on bouncing in flights shorter than its step until it
+  // misses one and falls through the ground, while with the rule the same run rests at the
+  // exact rest time. (A pair without the rule spends its 10 million steps on the pile-up
+  // and gives up: too long for a test.)
+  for (const char* scheme : {"rk4", "kdk_implicit"}) {
+    for (const RestRule rest : {RestRule::rule, RestRule::none}) {
+      RunSpec spec;
+      GivenInputs given;
+      given[Param::dt] = true;
+      ASSERT_EQ(check_choice(scheme, "events", given, Spelling::name, spec), "");
+      ASSERT_EQ(check_rest(rest == RestRule::rule ? "rule" : "none", Spelling::name, spec), "");
+      spec.ball.h0 = 10.0;
+      spec.ball.restitution = 0.8;
+      spec.duration = 30.0;
+      spec.dt = 0.01;
+      RunRow last{};
+      const RunOutcome out = run_drop(
+          spec, [&](const RunRow& r) { last = r; }, [](Event, double) {});
+      EXPECT_EQ(out.end, RunEnd::whole) << scheme;
+      if (rest == RestRule::rule) {
+        EXPECT_NEAR(out.t_rest, 12.7905, 1e-3) << scheme;
+        EXPECT_EQ(last.y, 0.0) << scheme;
+      } else {
+        EXPECT_TRUE(std::isnan(out.t_rest)) << scheme;
+        EXPECT_LT(last.y, -1.0) << scheme;
+      }
+    }
+  }
+}
+
+TEST(RestitutionStudy, LocatedContactsRestAndTheirRestTimeConverges) {
+  // A located contact leaves from y = 0 exactly, so a run that rests ends at 0 exactly;
+  // the rest time is the limit of the contact times, whose error falls with the step. A
+  // pair's rest time is within 100 times its tolerance of the exact one: each step holds
+  // its local error within the tolerance, and the errors of the contact times add up
+  // over the flights before the rest. Explicit Euler
+  // never rests: it gains about g dt on each flight, and its leaving speed settles near
+  // e g dt/(1 - e), whose flight 2 e dt/(1 - e) is 8 dt at e = 0.8, never below dt.
+  // (The exact rest time: 12.7905 s, checked against a 60-digit evaluation.)
+  EXPECT_NEAR(restitution_exact_rest(), 12.7905, 1e-4);
+  RestitutionRow rows[restitution_rows];
+  restitution_study(rows);
+  int located = 0;
+  for (std::size_t i = 0; i < restitution_rows; ++i) {
+    const RestitutionRow& r = rows[i];
+    const std::string what = std::string(scheme_name(r.scheme)) + " " +
+                             treatment_name(r.treatment) + " row " + std::to_string(i);
+    EXPECT_NE(r.scheme, Scheme::leapfrog);
+    if (r.scheme == Scheme::euler) {
+      EXPECT_TRUE(std::isnan(r.t_rest)) << what;
+      continue;
+    }
+    if (r.treatment == BounceTreatment::mirror) continue;
+    EXPECT_EQ(r.y_end, 0.0) << what;
+    ASSERT_TRUE(std::isfinite(r.err_t_rest)) << what;
+    if (adaptive_scheme(r.scheme)) {
+      EXPECT_LT(std::fabs(r.err_t_rest), 100.0 * r.tolerance) << what;
+      continue;
+    }
+    ++located;
+    const bool first = i == 0 || rows[i - 1].treatment != r.treatment;
+    if (!first) {
+      EXPECT_LT(std::fabs(r.err_t_rest), std::fabs(rows[i - 1].err_t_rest)) << what;
+    }
+  }
+  EXPECT_EQ(located, 2 * 3 * 4);  // kick-drift-kick and RK4, three located treatments
+}
+
+TEST(RestRule, IsReadByNameAndAnUnknownOneIsRefused) {
+  RunSpec spec;
+  EXPECT_EQ(check_rest(nullptr, Spelling::option, spec), "");
+  EXPECT_EQ(spec.rest, RestRule::rule);
+  EXPECT_EQ(check_rest("none", Spelling::option, spec), "");
+  EXPECT_EQ(spec.rest, RestRule::none);
+  EXPECT_EQ(check_rest("off", Spelling::option, spec),
+            "--rest: unknown rule 'off'; one of rule, none");
+  EXPECT_EQ(check_rest("off", Spelling::name, spec), "rest: unknown rule 'off'; one of rule, none");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "sim/time_step.h"
 #include "sim/validation.h"
 #include "study/convergence_study.h"
+#include "study/restitution_study.h"
 #include "study/schemes_study.h"
 
 namespace balldrop {
@@ -141,6 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"RestitutionAboveOne", "--restitution 1.01",
                        "--restitution: 1.01 is not a coefficient of restitution above 0 and at "
                        "most 1"},
+        // Leapfrog, the program's own scheme, mirrors every bounce elastically.
+        BadCommandLine{"LeapfrogBelowElastic",
+                       "--scheme leapfrog --bounce mirror --dt 0.01 --restitution 0.8",
+                       "--restitution: 0.8 is below 1, and leapfrog, the program's own scheme, "
+                       "bounces elastically: another --scheme, or --restitution 1"},
+        BadCommandLine{"UnknownRestRule", "--scheme rk4 --bounce events --dt 0.1 --rest off",
+                       "--rest: unknown rule 'off'; one of rule, none"},
         BadCommandLine{"ParameterTwice", "--scheme rk4 --bounce events --dt 0.1 --g -1 --g -2",
                        "--g is given twice"},
         BadCommandLine{"EmptyOut", "--scheme rk4 --bounce events --dt 0.1 --out=",
@@ -148,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{"Twice", "--scheme rk4 --scheme euler --bounce events --dt 0.1",
                        "--scheme is given twice"},
         BadCommandLine{"UnknownOption", "--scheme rk4 --bounce events --dt 0.1 --verbose",
-                       "unknown option '--verbose'; the options are --scheme, --bounce, --dt, "
+                       "unknown option '--verbose'; the options are --scheme, --bounce, --rest, "
+                       "--dt, "
                        "--rtol, --atol, --every, --until, --h0, --g, --r, --rho-ball, --rho-air, "
                        "--c-w, --restitution, --out, --help and --version"},
         // An adaptive scheme's tolerances: in range, decimal, finite, never with --dt.
@@ -189,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "--every: 1e-6 s makes more than 10000000 rows in the duration (150 s): at "
                        "least 1.5e-05 s"},
         BadCommandLine{"Argument", "study",
-                       "unknown option 'study'; the options are --scheme, --bounce, --dt, "
+                       "unknown option 'study'; the options are --scheme, --bounce, --rest, "
+                       "--dt, "
                        "--rtol, --atol, --every, --until, --h0, --g, --r, --rho-ball, --rho-air, "
                        "--c-w, --restitution, --out, --help and --version"}),
     [](const ::testing::TestParamInfo<BadCommandLine>& info) { return info.param.name; });
@@ -480,6 +490,21 @@ TEST(SchemesStudy, WritesEveryColumnOfEveryRowInFullPrecision) {
     EXPECT_EQ(std::isnan(r.trace_residual_150), r.scheme != Scheme::leapfrog);
     EXPECT_EQ(std::isnan(r.tolerance), !adaptive_scheme(r.scheme));
   }
+}
+
+TEST(RestitutionStudy, WritesItsFileWhenAskedAndTakesNoOtherOption) {
+  const TempFolder folder;
+  const auto o = run_shell(folder, quoted(SCHEMES_EXE) + " --restitution-study");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::string text = read_file(folder.work() + "/restitution.csv");
+  EXPECT_EQ(lines(text).at(0),
+            "scheme,bounce,dt,tolerance,evaluations,t_rest,err_t_rest,order_err_t_rest,err_y_5,"
+            "y_end");
+  EXPECT_EQ(read_csv(text).rows, restitution_rows);
+  EXPECT_NE(o.out.find("leapfrog mirror: left out"), std::string::npos);
+  const auto refused = run_shell(folder, quoted(SCHEMES_EXE) + " --restitution-study --h0 5");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("--restitution-study takes no other option"), std::string::npos);
 }
 
 TEST(ConvergenceStudy, WritesEveryColumnOfEveryRowInFullPrecision) {

@@ -157,7 +157,7 @@ def run(ball: Ball | None = None, dt: float = 0.005,
 
 
 def run_scheme(scheme: str, bounce: str, dt: float, duration: float = 150.0,
-               ball: Ball | None = None) -> Dict[str, np.ndarray]:
+               ball: Ball | None = None, rest: str = "rule") -> Dict[str, np.ndarray]:
     """One run of a scheme with a bounce treatment, as ``balldrop-schemes --scheme ...``.
 
     scheme is one of SCHEMES, bounce one of TREATMENTS (leapfrog with "mirror" only).
@@ -168,21 +168,24 @@ def run_scheme(scheme: str, bounce: str, dt: float, duration: float = 150.0,
     evaluations of the right-hand side to the last row, and "contacts", the times of the
     ground contacts (located, or the row that shows the mirror), s, and "t_rest", when a
     ball that loses energy at its contacts (restitution below 1) came to rest, s (NaN if
-    it did not).
+    it did not). rest is "rule" (the ball rests once its next flight is shorter than dt)
+    or "none" (it never does: the scheme chatters on the ground or sinks below it).
     """
-    return _run(scheme, bounce, ball, duration, dt=_number("dt", dt))
+    return _run(scheme, bounce, ball, duration, rest, dt=_number("dt", dt))
 
 
-def _run(scheme, bounce, ball, duration, dt=None, rtol=None, atol=None, every=None, times=None):
+def _run(scheme, bounce, ball, duration, rest, dt=None, rtol=None, atol=None, every=None, times=None):
     """One run through the engine's entry point, its refusals raised as the engine words
     them: the dict of run_scheme and run_adaptive."""
     if not isinstance(scheme, str):
         raise TypeError(f"scheme must be a name, not {type(scheme).__name__}")
     if bounce is not None and not isinstance(bounce, str):
         raise TypeError(f"bounce must be a name, not {type(bounce).__name__}")
+    if not isinstance(rest, str):
+        raise TypeError(f"rest must be a name, not {type(rest).__name__}")
     ball = _ball(ball)
     rows, evaluations, accepted, rejected, contacts, apexes, ended, t_rest = _core.run_one(
-        scheme, bounce, ball._params(), dt, rtol, atol, _number("duration", duration), every,
+        scheme, bounce, rest, ball._params(), dt, rtol, atol, _number("duration", duration), every,
         None if times is None else _times("times", times))
     if ended:
         raise RuntimeError(ended)
@@ -194,7 +197,7 @@ def _run(scheme, bounce, ball, duration, dt=None, rtol=None, atol=None, every=No
 
 def run_adaptive(scheme: str, rtol: float, atol: float, duration: float = 150.0,
                  ball: Ball | None = None, every: float | None = None,
-                 times=None) -> Dict[str, np.ndarray]:
+                 times=None, rest: str = "rule") -> Dict[str, np.ndarray]:
     """One run of an adaptive scheme, as ``balldrop-schemes --scheme dopri5 --rtol ...``.
 
     scheme is one of ADAPTIVE; its events are found on its steps' interpolants (the
@@ -202,9 +205,10 @@ def run_adaptive(scheme: str, rtol: float, atol: float, duration: float = 150.0,
     accepted step's end and at each event (the state after it), or with every at each
     t = n*every, n = 0 .. floor(duration/every), or with times at those times (ascending,
     in [0, duration]), read from the interpolants; and also "accepted" and "rejected", the
-    steps. Raises RuntimeError when the run gives up.
+    steps. Raises RuntimeError when the run gives up (with rest="none" the pile-up of a
+    ball that loses energy may make it: the rest rule, "rule", lets it rest instead).
     """
-    return _run(scheme, None, ball, duration, rtol=_number("rtol", rtol),
+    return _run(scheme, None, ball, duration, rest, rtol=_number("rtol", rtol),
                 atol=_number("atol", atol), every=_optional("every", every),
                 times=times)
 

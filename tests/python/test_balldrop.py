@@ -236,6 +236,9 @@ def dataclasses_error():
     (lambda: balldrop.run_scheme("verlet", "mirror", 0.1), ValueError, ["scheme: unknown scheme 'verlet'"]),
     (lambda: balldrop.run_scheme("rk4", "bounce", 0.1), ValueError, ["bounce: unknown treatment 'bounce'"]),
     (lambda: balldrop.run_scheme("leapfrog", "events", 0.1), ValueError, ["mirror"]),
+    (lambda: balldrop.run_scheme("leapfrog", "mirror", 0.1, ball=balldrop.Ball(restitution=0.8)),
+     ValueError, ["restitution: 0.8 is below 1, and leapfrog, the program's own scheme, "
+                  "bounces elastically: another scheme, or restitution 1"]),
     (lambda: balldrop.run_scheme("dopri5", "dense", 0.1), ValueError, ["dt: dopri5 is adaptive: it takes rtol and atol"]),
     (lambda: balldrop.run_adaptive("rk4", 1e-6, 1e-6), ValueError, ["scheme rk4 goes with bounce and dt"]),
     (lambda: balldrop.run_adaptive("dopri5", 0.0, 1e-6), ValueError, ["rtol: 0"]),
@@ -257,7 +260,8 @@ def dataclasses_error():
      ["more than 100000 ground contacts"]),
 ], ids=["height", "gravity", "nan", "inf", "little_drag", "tiny_radius", "thin_air",
         "restitution_zero", "restitution_nan", "height_text", "gravity_bool", "dt_zero", "too_many_steps", "long_duration",
-        "ball_text", "scheme", "treatment", "leapfrog_events", "adaptive_for_run_scheme",
+        "ball_text", "scheme", "treatment", "leapfrog_events", "leapfrog_inelastic",
+        "adaptive_for_run_scheme",
         "fixed_for_run_adaptive", "rtol_zero", "atol_nan", "atol_text", "every_zero",
         "too_many_rows", "dt_text", "negative_time", "only_negative_time", "infinite_time",
         "time_past_until", "until_nan",
@@ -469,6 +473,35 @@ def test_a_longer_study_cuts_the_ladders_at_the_step_bound(tmp_path):
     leapfrog = [float(r["dt"]) for r in rows if r["scheme"] == "leapfrog"]
     assert leapfrog[-1] == 0.000625
     assert len(rows) == len(balldrop.schemes_study()["scheme"]) - 1
+
+
+@pytest.mark.parametrize("rest", ["rule", "none"])
+def test_the_rest_rule_can_be_turned_off(rest):
+    # At e = 0.8 the ball from 10 m rests at the exact rest time with the rule; without it
+    # RK4 with located contacts never rests and, its flights shorter than its step, misses
+    # one and falls through the ground.
+    ball = balldrop.Ball(h0=10.0, restitution=0.8)
+    r = balldrop.run_scheme("rk4", "events", 0.01, duration=30.0, ball=ball, rest=rest)
+    if rest == "rule":
+        assert abs(r["t_rest"] - 12.7905) < 1e-3 and r["y"][-1] == 0.0
+    else:
+        assert np.isnan(r["t_rest"]) and r["y"][-1] < -1.0
+
+
+def test_an_unknown_rest_rule_is_refused():
+    with pytest.raises(ValueError, match="rest: unknown rule 'off'; one of rule, none"):
+        balldrop.run_scheme("rk4", "events", 0.01, rest="off")
+
+
+def test_a_study_of_a_drop_that_loses_energy_leaves_leapfrog_out(tmp_path):
+    # Leapfrog bounces elastically: at e = 0.8 its whole ladder is left out and the table
+    # says why; every other ladder keeps its rows.
+    table, rows = _study_csv(tmp_path, "--restitution", "0.8", "--h0", "10", "--until", "30")
+    assert ("leapfrog mirror: left out, the program's own scheme bounces elastically and "
+            "this drop's restitution is 0.8") in table
+    assert not [r for r in rows if r["scheme"] == "leapfrog"]
+    everything = balldrop.schemes_study()["scheme"]
+    assert len(rows) == len(everything) - sum(1 for s in everything if s == "leapfrog")
 
 
 def test_an_adaptive_pair_needs_no_bounce_and_is_told_its_own_options(tmp_path):
