@@ -3,8 +3,9 @@
 # The page's speed in Debian's chromium, headless: a measurement and not a test (CTest
 # neither runs nor times it).
 #  1. The engine's run (web/binding.cpp's run, engine.mjs loaded in the page) against the
-#     same options run natively (the benchmark BM_one_run/...): the least of N runs each,
-#     and their ratio (goal: within 1.5 times).
+#     same options run natively (the benchmark BM_one_run/...): the least of 3 x N runs
+#     in the page (each 3rd a fresh engine) and of N natively, and their ratio (goal:
+#     within 1.5 times).
 #  2. A changed control to the finished redraw: dt set and its change event dispatched,
 #     until the page's 'balldrop:drawn' event (its plots drawn), and until the frame after
 #     it; where the time goes: the run's result reaching the page (the worker's engine,
@@ -52,16 +53,18 @@ REDRAW_CASES = [
     ("rk4, events, dt 0.01 s", "scheme=rk4&bounce=events&dt=0.01", "0.01"),
 ]
 
-# In the page: engine.mjs made once, then each case's run repeated; the least and the
-# median of its times in ms, and its rows.
+# In the page: engine.mjs made once, then each case's run repeated: its times in ms and
+# its rows.
 TIME_ENGINE = """
 const [cases, repeats, done] = arguments;
 import("./engine.mjs").then(async (m) => {
   const engine = await m.default({ print: () => {}, printErr: () => {} });
   const out = [];
   for (const inputs of cases) {
+    // Runs for half a second first, so that the hot functions are compiled by the
+    // optimising tier (the module starts in the baseline one) before any is timed.
     let rows = 0;
-    engine.run(inputs, () => {});
+    for (const warm = performance.now(); performance.now() - warm < 500; ) engine.run(inputs, () => {});
     const times = [];
     for (let i = 0; i < repeats; ++i) {
       const start = performance.now();
@@ -265,12 +268,19 @@ def main():
     driver = start_browser(profile)
     try:
         open_page(driver, server.url)
-        got = driver.execute_async_script(TIME_ENGINE, [c[1] for c in ENGINE_CASES],
-                                          args.repeats)
-        if "error" in got:
-            sys.exit(f"the engine did not load in the page: {got['error']}")
+        # Three rounds, each with an engine made afresh: on a shared machine a round's
+        # times can all sit higher than another's.
+        rounds = []
+        for _ in range(3):
+            got = driver.execute_async_script(TIME_ENGINE, [c[1] for c in ENGINE_CASES],
+                                              args.repeats)
+            if "error" in got:
+                sys.exit(f"the engine did not load in the page: {got['error']}")
+            rounds.append(got["out"])
+        got = {"out": [{"rows": r[0]["rows"], "times": [t for x in r for t in x["times"]]}
+                       for r in zip(*rounds)]}
         engine = {}
-        print(f"1. the engine's run, least of {args.repeats} (ms)")
+        print(f"1. the engine's run, least of 3 x {args.repeats} (ms)")
         print(f"   {'run':30} {'rows':>7} {'wasm':>8} {'native':>8} {'ratio':>6}  (goal 1.5)")
         for (name, _, case), r in zip(ENGINE_CASES, got["out"]):
             wasm = min(r["times"])
