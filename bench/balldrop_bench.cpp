@@ -14,6 +14,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/format_number.h"
@@ -21,6 +22,7 @@
 #include "app/trace_file.h"
 #include "sim/adaptive.h"
 #include "sim/ball_model.h"
+#include "sim/one_run.h"
 #include "sim/scheme_run.h"
 #include "sim/time_step.h"
 #include "sim/trace_columns.h"
@@ -229,6 +231,61 @@ BENCHMARK_TEMPLATE(BM_adaptive, Pair::dop853)
     ->Arg(12)
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMicrosecond);
+
+// One run of the options' texts through the engine's run_drop, as the page's engine runs
+// it (web/binding.cpp's run): the inputs read by read_run, the rows kept in six columns
+// reserved for the planned rows, the events' times in two lists, no output. The native
+// time that bench/web_bench.py sets beside the same run in WebAssembly. (Not named
+// BM_run...: tools/count_instructions.sh counts those.)
+void BM_one_run(benchmark::State& st, std::vector<std::pair<const char*, const char*>> given) {
+  const std::vector<RunOption> all = run_options();
+  std::vector<const char*> values(all.size(), nullptr);
+  for (const auto& [name, text] : given) {
+    for (std::size_t k = 0; k < all.size(); ++k) {
+      if (std::string(name) == all[k].name) values[k] = text;
+    }
+  }
+  RunSpec spec;
+  std::string field;
+  if (!read_run(values, Spelling::option, false, spec, field).empty()) {
+    st.SkipWithError("the options were refused");
+    return;
+  }
+  long rows = 0;
+  for (auto _ : st) {
+    std::vector<double> columns[run_column_count];
+    const long planned = planned_rows(spec);
+    if (planned > 0) {
+      for (std::vector<double>& c : columns) c.reserve(static_cast<std::size_t>(planned));
+    }
+    std::vector<double> contacts, apexes;
+    const RunOutcome outcome = run_drop(
+        spec,
+        [&](const RunRow& r) {
+          for (int c = 0; c < run_column_count; ++c) columns[c].push_back(r.*run_columns[c].field);
+        },
+        [&](Event e, double t) {
+          if (e == Event::contact) contacts.push_back(t);
+          if (e == Event::apex) apexes.push_back(t);
+        });
+    rows = outcome.rows;
+    benchmark::DoNotOptimize(columns[0].data());
+    benchmark::ClobberMemory();
+  }
+  st.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK_CAPTURE(BM_one_run, leapfrog,
+                  {{"scheme", "leapfrog"}, {"bounce", "mirror"}, {"dt", "0.005"}})
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_one_run, rk4_events,
+                  {{"scheme", "rk4"}, {"bounce", "events"}, {"dt", "0.001"}})
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_one_run, rk4_events_dt0_01,
+                  {{"scheme", "rk4"}, {"bounce", "events"}, {"dt", "0.01"}})
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMillisecond);
 
 // The whole program run: 30000 steps, trace file and console lines.
 void BM_run(benchmark::State& st) {

@@ -297,6 +297,7 @@ function cancelRun() {
 }
 
 function finishRun(inputs, result) {
+  const received = performance.now();
   running = null;
   $("cancel").disabled = true;
   document.body.classList.remove("busy");
@@ -319,6 +320,10 @@ function finishRun(inputs, result) {
     ? `Ran ${result.rows} rows, then: ${result.end_text}`
     : `Ran ${result.rows} rows.`;
   draw(result);
+  // For scripts (bench/web_bench.py): the run is drawn. uPlot draws its canvases in
+  // microtasks queued by draw(), so this one, queued after them, comes once they are
+  // done; detail.received is when the worker's result reached the page.
+  queueMicrotask(() => document.dispatchEvent(new CustomEvent("balldrop:drawn", { detail: { rows: result.rows, received } })));
 }
 
 // ---- pictures ------------------------------------------------------------------------
