@@ -74,9 +74,8 @@ val refused(const Inputs& in) {
 // A copy of the doubles as a Float64Array of JS's own memory, which the module's memory
 // growing does not detach.
 val float64_array(const std::vector<double>& v) {
-  return val::global("Float64Array")
-      .new_(emscripten::typed_memory_view(v.size(), v.data()))
-      .call<val>("slice");
+  // slice() of the view onto the module's memory is the one copy.
+  return val(emscripten::typed_memory_view(v.size(), v.data())).call<val>("slice");
 }
 
 const char* end_name(RunEnd end) {
