@@ -31,6 +31,8 @@ using balldrop::test_shell::TempFolder;
 // plot_run.gp and its siblings live beside plot_trace.gp.
 const std::string plot_run_script =
     std::filesystem::path(PLOT_SCRIPT).replace_filename("plot_run.gp").string();
+const std::string plot_restitution_script =
+    std::filesystem::path(PLOT_SCRIPT).replace_filename("plot_restitution.gp").string();
 
 bool have_gnuplot() { return std::system("command -v gnuplot >/dev/null 2>&1") == 0; }
 
@@ -422,6 +424,60 @@ INSTANTIATE_TEST_SUITE_P(
                 301, "0.5"}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
+// The restitution study and runs of its drop, drawn by plot_restitution.gp.
+#define RESTITUTION_RUN(options, file) \
+  " && SCHEMES " options " --restitution 0.8 --h0 10 --until 30 --out " file " >/dev/null"
+#define RESTITUTION_INPUTS                                  \
+  "SCHEMES --restitution-study >/dev/null" RESTITUTION_RUN( \
+      "--scheme rk4 --bounce events --dt 0.01", "rule.csv") \
+      RESTITUTION_RUN("--scheme rk4 --bounce events --dt 0.01 --rest none", "none.csv")
+
+std::string with_programs(std::string make);
+
+// Its line names the exact rest time, the exact contacts in the first run's rows and the
+// fixed-step curves: the rest time is the closed form's (sim/exact_trajectory.h), the
+// contacts the turns of the closed form's velocity at the rows' times, and the curves the located
+// treatments of kick-drift-kick and RK4: the mirror has no contact to rest at, and Euler
+// gains on each flight what a rest would need it to lose.
+TEST(PlotRestitution, DrawsTheRestTheStudyAndTheRunWithoutTheRule) {
+  SKIP_WITHOUT_GNUPLOT();
+  const TempFolder folder;
+  ASSERT_EQ(run_shell(folder,
+                      with_programs(RESTITUTION_INPUTS RESTITUTION_RUN(
+                          "--scheme dop853 --bounce dense --rtol 1e-9 --atol 1e-9", "dop853.csv")))
+                .status,
+            0);
+  const auto plot = run_shell(folder, "gnuplot -c '" + plot_restitution_script +
+                                          "' restitution.csv r.png none.csv rule.csv rule.csv "
+                                          "dop853.csv");
+  ASSERT_EQ(plot.status, 0) << plot.err;
+  const PngSize size = png_size(read_file(folder.work() + "/r.png"));
+  EXPECT_GE(size.width, 1200u);
+  EXPECT_GE(size.height, 1500u);
+
+  balldrop::BallParams p;
+  p.h0 = 10.0;
+  p.restitution = 0.8;
+  const balldrop::ExactDrop drop(balldrop::derive_ball(p), 30.0);
+  const balldrop::ExactTrajectory& exact = drop.trajectory();
+  // The turns of the closed form's velocity from down to up, read at the rows' times.
+  int contacts = 0;
+  double last = NAN, v_before = 0.0;
+  for (int n = 0; n <= 3000; ++n) {
+    const double v = balldrop::exact_at(exact, n * 0.01).v;
+    if (v_before < 0 && v > 0) {
+      ++contacts;
+      last = n * 0.01;
+    }
+    v_before = v;
+  }
+  EXPECT_EQ(plot.err, "wrote r.png: the exact rest time " + printed("%.17g", exact.t_rest) +
+                          " s (restitution.csv), " + std::to_string(contacts) +
+                          " exact contacts in rule.csv's rows, the last at " + printed("%g", last) +
+                          " s; 6 fixed-step curves of the rest time's "
+                          "error\n");
+}
+
 // What a plot script refuses: inputs it cannot read or draw truthfully, names gnuplot
 // would run as shell commands, and pictures it cannot write. Each case makes its files by
 // shell text in the working folder, runs the script with its arguments (after shell text
@@ -440,13 +496,8 @@ struct Refusal {
 
 void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
-class PlotScriptRefuses : public ::testing::TestWithParam<Refusal> {};
-
-TEST_P(PlotScriptRefuses, FailsWithMessageAndWritesNoPng) {
-  SKIP_WITHOUT_GNUPLOT();
-  const Refusal& c = GetParam();
-  const TempFolder folder;
-  std::string make = c.make;
+// Shell text with the programs' words (BALLDROP, SCHEMES, CONVERGENCE) as their paths.
+std::string with_programs(std::string make) {
   for (const auto& [word, exe] : {std::pair<std::string, const char*>{"BALLDROP", BALLDROP_EXE},
                                   {"SCHEMES", SCHEMES_EXE},
                                   {"CONVERGENCE", CONVERGENCE_EXE}}) {
@@ -454,6 +505,16 @@ TEST_P(PlotScriptRefuses, FailsWithMessageAndWritesNoPng) {
       make.replace(at, word.size(), std::string("'") + exe + "'");
     }
   }
+  return make;
+}
+
+class PlotScriptRefuses : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(PlotScriptRefuses, FailsWithMessageAndWritesNoPng) {
+  SKIP_WITHOUT_GNUPLOT();
+  const Refusal& c = GetParam();
+  const TempFolder folder;
+  const std::string make = with_programs(c.make);
   ASSERT_EQ(run_shell(folder, make).status, 0) << make;
   const std::string listing = "find . | sort && find . -type f -exec cksum {} + | sort";
   const std::string made = run_shell(folder, listing).out;
@@ -661,6 +722,39 @@ INSTANTIATE_TEST_SUITE_P(
                 "s.csv out.png",
                 "plot_steps: cannot write the picture out.png: the picture came out cut short", "",
                 "trap '' XFSZ; ulimit -f 8; "},
+        // The restitution study and its runs, each whole and of the study's drop: a run
+        // from 20 m still flies when the study's ball from 10 m has come to rest.
+        Refusal{"RestitutionStudyMissing", plot_restitution_script.c_str(), RESTITUTION_INPUTS,
+                "missing.csv r.png none.csv rule.csv",
+                "plot_restitution: no study rows could be read from missing.csv", "r.png"},
+        Refusal{"RestitutionGivenTheSchemesStudy", plot_restitution_script.c_str(),
+                RESTITUTION_INPUTS " && SCHEMES >/dev/null", "schemes.csv r.png none.csv rule.csv",
+                "plot_restitution: schemes.csv is not balldrop-schemes' restitution study",
+                "r.png"},
+        Refusal{"RestitutionRunMissing", plot_restitution_script.c_str(), RESTITUTION_INPUTS,
+                "restitution.csv r.png none.csv rule.csv missing.csv",
+                "plot_restitution: no rows could be read from missing.csv", "r.png"},
+        Refusal{"RestitutionRunIsTheStudy", plot_restitution_script.c_str(), RESTITUTION_INPUTS,
+                "restitution.csv r.png none.csv restitution.csv",
+                "plot_restitution: restitution.csv is not a run of balldrop-schemes", "r.png"},
+        Refusal{"RestitutionRunOfAnotherDrop", plot_restitution_script.c_str(),
+                RESTITUTION_INPUTS
+                " && SCHEMES --scheme rk4 --bounce events --dt 0.01 --restitution 0.8 --h0 20 "
+                "--until 30 --out high.csv >/dev/null",
+                "restitution.csv r.png none.csv rule.csv high.csv",
+                "plot_restitution: high.csv is not a run of the study's drop: its exact height "
+                "still moves at t = 12.8 s",
+                "r.png"},
+        Refusal{"RestitutionRunCut", plot_restitution_script.c_str(),
+                RESTITUTION_INPUTS " && head -c -1 none.csv > c.csv",
+                "restitution.csv r.png c.csv rule.csv",
+                "plot_restitution: c.csv does not end in a newline", "r.png"},
+        Refusal{"RestitutionRunRunsACommand", plot_restitution_script.c_str(), RESTITUTION_INPUTS,
+                "restitution.csv r.png '<touch ran' rule.csv",
+                "plot_restitution: <touch ran is not a file name", "r.png"},
+        Refusal{"RestitutionOutputRunsACommand", plot_restitution_script.c_str(),
+                RESTITUTION_INPUTS, "restitution.csv '|touch ran' none.csv rule.csv",
+                "plot_restitution: |touch ran is not a file name", "restitution.png"},
         Refusal{"RunOutputOnAFullDisk", plot_run_script.c_str(), ONE_RUN, "r.csv /dev/full",
                 "plot_run: cannot write the picture /dev/full: No space left on device; nothing "
                 "written",
