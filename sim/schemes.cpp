@@ -260,6 +260,9 @@ Root hermite_root(const DropState& s, const DropState& end, double h, bool heigh
 
 DropState drop_start(const Ball& model) { return {model.h0, 0.0, 0.0, 0}; }
 
+// The most events one step locates (see below).
+constexpr int events_per_step_max = 1000;
+
 StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
                        BounceTreatment treatment) {
   StepEvents events{0, 0.0, 0, 0.0};
@@ -306,6 +309,14 @@ StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
     // An apex inside the step comes before any contact in it.
     const Root root = dense ? hermite_root(s, end, h, !apex, model, branch)
                             : locate(s, end, h, !apex, model, scheme);
+    // Without the rest rule the contacts of a pile-up come ever closer: where one is found
+    // no later than the last, or a step holds events_per_step_max of them, the step ends
+    // untreated, the ball through the ground, as a scheme without the rule leaves it. An
+    // elastic step holds a few events, a step that rests one.
+    if (!(root.h > 0.0) || events.contacts + events.apexes >= events_per_step_max) {
+      s = end;
+      return events;
+    }
     s = root.at;
     if (apex) {
       s.v = 0.0;

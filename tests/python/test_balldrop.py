@@ -525,3 +525,20 @@ def test_the_exact_drop_starts_at_rest_at_its_height():
     # At t = 0 alone (no until given) the drop is at h0, at rest: no duration to refuse.
     y, v = balldrop.exact(0.0)
     assert float(y) == 10000.0 and float(v) == 0.0
+
+
+@pytest.mark.parametrize("bounce", ["contact", "events", "dense"])
+def test_without_the_rest_rule_a_located_run_ends_and_sinks(bounce, tmp_path):
+    # With --rest none the contacts of the pile-up at 12.79 s come ever closer; the contact
+    # treatment searched for them without end. Every located treatment must end its run,
+    # the ball through the ground by 30 s (a scheme without the rule has no other end).
+    schemes = os.environ.get("BALLDROP_SCHEMES_EXE")
+    if not schemes:
+        pytest.skip("BALLDROP_SCHEMES_EXE is not set")
+    out = subprocess.run([schemes, "--scheme", "rk4", "--bounce", bounce, "--dt", "0.01",
+                          "--restitution", "0.8", "--h0", "10", "--until", "30", "--rest",
+                          "none", "--out", "n.csv"], capture_output=True, text=True,
+                         cwd=tmp_path, timeout=120)
+    assert out.returncode == 0, out.stderr
+    last = (tmp_path / "n.csv").read_text().splitlines()[-1].split(",")
+    assert float(last[0]) == 30.0 and float(last[1]) < 0.0
