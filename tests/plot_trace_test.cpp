@@ -675,6 +675,13 @@ INSTANTIATE_TEST_SUITE_P(
         // One run of balldrop-schemes, whole, and nothing else.
         Refusal{"RunMissing", plot_run_script.c_str(), "true", "missing.csv out.png",
                 "plot_run: no rows could be read from missing.csv", "out.png"},
+        // Two rows swapped: a time that goes back is no run (two rows at one time, an
+        // adaptive run's step ending at an event and the state after it, are).
+        Refusal{"RunGoingBack", plot_run_script.c_str(),
+                ONE_RUN " && awk 'NR == 3 { held = $0; next } NR == 4 { print; print held; "
+                        "next } { print }' r.csv > back.csv",
+                "back.csv out.png", "plot_run: the t column of back.csv goes back from row to row",
+                "out.png"},
         Refusal{"RunGivenATrace", plot_run_script.c_str(), "BALLDROP >/dev/null",
                 "trace.csv out.png", "plot_run: trace.csv is not a run of balldrop-schemes",
                 "out.png"},

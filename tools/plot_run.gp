@@ -51,12 +51,14 @@ stats RUN using (column("t")) nooutput name "R"
 
 # The spacing of the rows: even (a fixed-step run's dt, or an adaptive run's --every: t
 # = n*dt rounded moves them by far less than 1e-6 of the step), or the adaptive run's own
-# steps and events. Times that do not increase are no run.
+# steps and events. Times that go back are no run; an adaptive run may give two rows at
+# one time (a step that ends at an event, and the state after it).
 t_prev = NaN
-gap(t) = (d = t - t_prev, t_prev = t, (d > 0) ? d : NaN)
+back = 0
+gap(t) = (d = t - t_prev, t_prev = t, back = back + (d < 0 ? 1 : 0), (d > 0) ? d : NaN)
 stats RUN using (gap(column("t"))) nooutput name "G"
-if (!exists("G_records") || G_records < 1 || G_invalid > 1) {
-  print sprintf("plot_run: the t column of %s does not increase from row to row: it is " . \
+if (!exists("G_records") || G_records < 1 || back > 0) {
+  print sprintf("plot_run: the t column of %s goes back from row to row: it is " . \
                 "not one run; nothing plotted", RUN)
   exit status 1
 }
