@@ -543,11 +543,14 @@ TEST(ConvergenceStudy, WritesEveryColumnOfEveryRowInFullPrecision) {
 TEST(StudyTables, AreThePinnedOnes) {
   const struct {
     const char* exe;
+    const char* args;
     const char* pin;
-  } programs[] = {{CONVERGENCE_EXE, "/convergence_table.txt"}, {SCHEMES_EXE, "/schemes_table.txt"}};
+  } programs[] = {{CONVERGENCE_EXE, "", "/convergence_table.txt"},
+                  {SCHEMES_EXE, "", "/schemes_table.txt"},
+                  {SCHEMES_EXE, " --restitution-study", "/restitution_table.txt"}};
   for (const auto& p : programs) {
     const TempFolder folder;
-    const auto o = run_shell(folder, quoted(p.exe));
+    const auto o = run_shell(folder, quoted(p.exe) + p.args);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out, read_file(std::string(STUDY_TABLES_PINNED) + p.pin)) << p.exe;
   }

@@ -11,6 +11,7 @@
 #   scheme_steps.txt        the other schemes' digest (balldrop_scheme_digest)
 #   convergence_table.txt   balldrop-convergence's table
 #   schemes_table.txt       balldrop-schemes' table
+#   restitution_table.txt   balldrop-schemes --restitution-study's table
 #   trace_figures.txt       the trace's figures that the documents quote
 #   runs.txt                the SHA-256 of a few of balldrop-schemes' one-run files, each
 #                           beside its command line
@@ -50,6 +51,7 @@ tar --create --file=- --directory="$work/out" --format=gnu --sort=name \
 "$build/tests/balldrop_trace_figures" >"$work/pins/trace_figures.txt"
 (cd "$work/out" && "$build/balldrop-convergence") >"$work/pins/convergence_table.txt"
 (cd "$work/out" && "$build/balldrop-schemes") >"$work/pins/schemes_table.txt"
+(cd "$work/out" && "$build/balldrop-schemes" --restitution-study) >"$work/pins/restitution_table.txt"
 "$build/balldrop-schemes" --help >"$work/pins/schemes_help.txt"
 "$build/balldrop-convergence" --help >"$work/pins/convergence_help.txt"
 # Located events at a coarse step, a whole-step run with the contact, leapfrog at another
