@@ -174,7 +174,7 @@ std::string schemes_usage() {
 
 bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
                            std::string& message) {
-  o = SchemesOptions{SchemesOptions::Task::study, RunSpec{}, false, "trajectory.csv"};
+  o = SchemesOptions{SchemesOptions::Task::study, RunRequest{}, false, "trajectory.csv"};
   const std::vector<std::string> options = option_names();
   std::vector<const char*> values(options.size(), nullptr);
   bool any = false;

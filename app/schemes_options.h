@@ -11,7 +11,7 @@ namespace balldrop {
 // What the command line asks for: a task, and for one run the engine's description of it.
 struct SchemesOptions {
   enum class Task { study, trajectory, restitution, help, version } task;
-  RunSpec run;      // --scheme, --bounce, --dt or --rtol and --atol, --every, --until, the ball
+  RunRequest run;   // --scheme, --bounce, --dt or --rtol and --atol, --every, --until, the ball
   bool drop_given;  // the study: a ball's option or --until was given (else the program's drop)
   std::string out;  // --out: trajectory.csv by default, "-" for standard output
 };

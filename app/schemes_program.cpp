@@ -149,7 +149,7 @@ int write_restitution_study() {
 // The summary of a run on out: what was run, what was written, and the model's derived
 // values.
 void put_summary(std::ostream& out, const SchemesOptions& o, const RunOutcome& w) {
-  const RunSpec& run = o.run;
+  const RunRequest& run = o.run;
   const Ball model = derive_ball(run.ball);
   const bool adaptive = adaptive_scheme(run.scheme);
   char buf[study_line_max];

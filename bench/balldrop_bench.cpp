@@ -245,22 +245,22 @@ void BM_one_run(benchmark::State& st, std::vector<std::pair<const char*, const c
       if (std::string(name) == all[k].name) values[k] = text;
     }
   }
-  RunSpec spec;
+  RunRequest request;
   std::string field;
-  if (!read_run(values, Spelling::option, false, spec, field).empty()) {
+  if (!read_run(values, Spelling::option, false, request, field).empty()) {
     st.SkipWithError("the options were refused");
     return;
   }
   long rows = 0;
   for (auto _ : st) {
     std::vector<double> columns[run_column_count];
-    const long planned = planned_rows(spec);
+    const long planned = planned_rows(request);
     if (planned > 0) {
       for (std::vector<double>& c : columns) c.reserve(static_cast<std::size_t>(planned));
     }
     std::vector<double> contacts, apexes;
     const RunOutcome outcome = run_drop(
-        spec,
+        request,
         [&](const RunRow& r) {
           for (int c = 0; c < run_column_count; ++c) columns[c].push_back(r.*run_columns[c].field);
         },

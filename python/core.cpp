@@ -86,13 +86,13 @@ std::tuple<py::array_t<double>, py::array_t<bool>> run(const Params& p, double d
   for (int ts = 0; ts < steps; ++ts) {
     const double* row = v + static_cast<std::size_t>(ts) * trace_columns;
     if (std::isfinite(row[column::y]) && std::isfinite(row[column::v_y])) continue;
-    RunSpec spec;
-    spec.dt = dt;
+    RunRequest request;
+    request.dt = dt;
     RunOutcome outcome{};
     outcome.end = RunEnd::unstable;
     outcome.t_unstable = row[column::t];
     outcome.kvdt = model.k * model.v_term * dt;
-    throw std::runtime_error(run_end_text(spec, outcome, Spelling::name));
+    throw std::runtime_error(run_end_text(request, outcome, Spelling::name));
   }
   return {values, bounced};
 }
@@ -104,7 +104,7 @@ py::tuple run_one(const std::string& scheme, const py::object& bounce, const std
                   const Params& p, const py::object& dt, const py::object& rtol,
                   const py::object& atol, double duration, const py::object& every,
                   const py::object& times) {
-  RunSpec spec;
+  RunRequest request;
   GivenInputs given;
   given[Param::dt] = !dt.is_none();
   given[Param::rtol] = !rtol.is_none();
@@ -113,30 +113,30 @@ py::tuple run_one(const std::string& scheme, const py::object& bounce, const std
   const std::string bounce_text = bounce.is_none() ? "" : bounce.cast<std::string>();
   const std::string choice =
       check_choice(scheme.c_str(), bounce.is_none() ? nullptr : bounce_text.c_str(), given,
-                   Spelling::name, spec);
+                   Spelling::name, request);
   if (!choice.empty()) throw py::value_error(choice);
-  const std::string rest_refusal = check_rest(rest.c_str(), Spelling::name, spec);
+  const std::string rest_refusal = check_rest(rest.c_str(), Spelling::name, request);
   if (!rest_refusal.empty()) throw py::value_error(rest_refusal);
-  spec.ball = params_of(p);
-  spec.duration = duration;
-  if (given[Param::dt]) spec.dt = dt.cast<double>();
-  if (given[Param::rtol]) spec.tol.rtol = rtol.cast<double>();
-  if (given[Param::atol]) spec.tol.atol = atol.cast<double>();
+  request.ball = params_of(p);
+  request.duration = duration;
+  if (given[Param::dt]) request.dt = dt.cast<double>();
+  if (given[Param::rtol]) request.tol.rtol = rtol.cast<double>();
+  if (given[Param::atol]) request.tol.atol = atol.cast<double>();
   if (given[Param::every]) {
-    spec.rows = RowsAt::every;
-    spec.every = every.cast<double>();
+    request.rows = RowsAt::every;
+    request.every = every.cast<double>();
   }
   Doubles at;
   if (!times.is_none()) {
     at = times.cast<Doubles>();
-    spec.rows = RowsAt::times;
-    spec.times = at.data();
-    spec.time_count = static_cast<long>(at.size());
+    request.rows = RowsAt::times;
+    request.times = at.data();
+    request.time_count = static_cast<long>(at.size());
   }
-  raise_if(check_run_spec(spec));
+  raise_if(check_run_request(request));
 
   // Rows straight into their array where their number is known, else gathered first.
-  const long planned = planned_rows(spec);
+  const long planned = planned_rows(request);
   py::array_t<double> rows =
       new_array(planned >= 0 ? static_cast<std::size_t>(planned) : 0, run_column_count);
   double* out = rows.mutable_data();
@@ -146,7 +146,7 @@ py::tuple run_one(const std::string& scheme, const py::object& bounce, const std
   {
     py::gil_scoped_release unlocked;
     outcome = run_drop(
-        spec,
+        request,
         [&](const RunRow& r) {
           if (planned >= 0) {
             for (const RunColumn& c : run_columns) *out++ = r.*c.field;
@@ -168,7 +168,7 @@ py::tuple run_one(const std::string& scheme, const py::object& bounce, const std
   }
   return py::make_tuple(rows, outcome.totals.evaluations, outcome.totals.accepted,
                         outcome.totals.rejected, py::array(py::cast(contacts)),
-                        py::array(py::cast(apexes)), run_end_text(spec, outcome, Spelling::name),
+                        py::array(py::cast(apexes)), run_end_text(request, outcome, Spelling::name),
                         outcome.t_rest);
 }
 

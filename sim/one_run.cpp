@@ -19,29 +19,29 @@ std::string names_of(const Table& table) {
 }  // namespace
 
 std::string check_choice(const char* scheme_text, const char* bounce_text, const GivenInputs& given,
-                         Spelling spelling, RunSpec& spec) {
+                         Spelling spelling, RunRequest& request) {
   auto spelled = [spelling](Param p) { return param_spelled(p, spelling); };
   const std::string scheme_option = spelling == Spelling::option ? "--scheme" : "scheme";
   const std::string bounce_option = spelling == Spelling::option ? "--bounce" : "bounce";
   if (!scheme_text) return scheme_option + " is missing: one of " + names_of(scheme_names);
-  if (!scheme_named(scheme_text, spec.scheme)) {
+  if (!scheme_named(scheme_text, request.scheme)) {
     return scheme_option + ": unknown scheme '" + shown_text(scheme_text) + "'; one of " +
            names_of(scheme_names);
   }
-  const std::string name = scheme_name(spec.scheme);
-  const bool adaptive = adaptive_scheme(spec.scheme);
+  const std::string name = scheme_name(request.scheme);
+  const bool adaptive = adaptive_scheme(request.scheme);
   // A scheme with one treatment needs none named.
   if (!bounce_text) {
     if (!adaptive) {
       return scheme_option + " " + name + " goes with " + bounce_option + " and " +
              spelled(Param::dt) + ": " + bounce_option + " is missing";
     }
-    spec.treatment = BounceTreatment::dense;
-  } else if (!treatment_named(bounce_text, spec.treatment)) {
+    request.treatment = BounceTreatment::dense;
+  } else if (!treatment_named(bounce_text, request.treatment)) {
     return bounce_option + ": unknown treatment '" + shown_text(bounce_text) + "'; one of " +
            names_of(treatment_names);
   }
-  if (!runs_with(spec.scheme, spec.treatment)) {
+  if (!runs_with(request.scheme, request.treatment)) {
     return bounce_option + ": " + name +
            (adaptive ? " runs with dense only (it finds its events on its interpolant)"
                      : " runs with mirror only (its velocity is half a step behind its height)");
@@ -72,14 +72,16 @@ std::string check_choice(const char* scheme_text, const char* bounce_text, const
   return "";
 }
 
-std::string check_rest(const char* rest_text, Spelling spelling, RunSpec& spec) {
-  spec.rest = RestRule::rule;
-  if (!rest_text || rest_named(rest_text, spec.rest)) return "";
+std::string check_rest(const char* rest_text, Spelling spelling, RunRequest& request) {
+  request.rest = RestRule::rule;
+  if (!rest_text || rest_named(rest_text, request.rest)) return "";
   return std::string(spelling == Spelling::option ? "--rest" : "rest") + ": unknown rule '" +
          shown_text(rest_text) + "'; one of " + names_of(rest_names);
 }
 
-bool run_is_adaptive(const RunSpec& spec, Pair& pair) { return pair_of(spec.scheme, pair); }
+bool run_is_adaptive(const RunRequest& request, Pair& pair) {
+  return pair_of(request.scheme, pair);
+}
 
 std::vector<RunOption> run_options() {
   std::vector<RunOption> o = {
@@ -117,7 +119,7 @@ std::string option_refused(const std::string& words, Spelling spelling) {
 }  // namespace
 
 std::string read_run(const std::vector<const char*>& values, Spelling spelling, bool study,
-                     RunSpec& run, std::string& refused) {
+                     RunRequest& run, std::string& refused) {
   const std::vector<RunOption> options = run_options();
   refused.clear();
   GivenInputs given;
@@ -167,7 +169,7 @@ std::string read_run(const std::vector<const char*>& values, Spelling spelling, 
     refusal = check_params(run.ball);
     if (refusal.param == Param::none) refusal = check_duration(run.ball, run.duration);
   } else {
-    refusal = check_run_spec(run);
+    refusal = check_run_request(run);
   }
   if (refusal.param == Param::none) return "";
   std::string given_text;
@@ -178,15 +180,15 @@ std::string read_run(const std::vector<const char*>& values, Spelling spelling, 
   return refusal_text(refusal, spelling, given_text);
 }
 
-Refusal check_run_spec(const RunSpec& spec) {
-  Refusal refusal = check_params(spec.ball);
-  if (refusal.param == Param::none) refusal = check_duration(spec.ball, spec.duration);
+Refusal check_run_request(const RunRequest& request) {
+  Refusal refusal = check_params(request.ball);
+  if (refusal.param == Param::none) refusal = check_duration(request.ball, request.duration);
   if (refusal.param != Param::none) return refusal;
   // The program's own step sequence mirrors every bounce elastically and reads no e.
-  if (spec.scheme == Scheme::leapfrog && spec.ball.restitution < 1.0) {
+  if (request.scheme == Scheme::leapfrog && request.ball.restitution < 1.0) {
     const ParamRange& range = param_range(Param::restitution);
     refusal.param = Param::restitution;
-    refusal.value = spec.ball.restitution;
+    refusal.value = request.ball.restitution;
     refusal.limit = Limit::elastic_scheme;
     refusal.low = range.low;
     refusal.low_open = range.low_open;
@@ -194,37 +196,37 @@ Refusal check_run_spec(const RunSpec& spec) {
     refusal.high_open = range.high_open;
     return refusal;
   }
-  if (!adaptive_scheme(spec.scheme)) return check_step(spec.dt, spec.duration);
-  refusal = check_tolerance(spec.tol.rtol, spec.tol.atol);
-  if (refusal.param == Param::none && spec.rows == RowsAt::every) {
-    refusal = check_every(spec.every, spec.duration);
+  if (!adaptive_scheme(request.scheme)) return check_step(request.dt, request.duration);
+  refusal = check_tolerance(request.tol.rtol, request.tol.atol);
+  if (refusal.param == Param::none && request.rows == RowsAt::every) {
+    refusal = check_every(request.every, request.duration);
   }
-  if (refusal.param == Param::none && spec.rows == RowsAt::times) {
-    refusal = check_times(spec.times, spec.time_count, spec.duration);
+  if (refusal.param == Param::none && request.rows == RowsAt::times) {
+    refusal = check_times(request.times, request.time_count, request.duration);
   }
   return refusal;
 }
 
-long planned_rows(const RunSpec& spec) {
-  if (!adaptive_scheme(spec.scheme)) {
-    return static_cast<long>(grid_steps(spec.duration, spec.dt)) + 1;
+long planned_rows(const RunRequest& request) {
+  if (!adaptive_scheme(request.scheme)) {
+    return static_cast<long>(grid_steps(request.duration, request.dt)) + 1;
   }
-  switch (spec.rows) {
+  switch (request.rows) {
     case RowsAt::every:
-      return static_cast<long>(grid_steps(spec.duration, spec.every)) + 1;
+      return static_cast<long>(grid_steps(request.duration, request.every)) + 1;
     case RowsAt::times:
-      return spec.time_count;
+      return request.time_count;
     case RowsAt::steps:
       break;
   }
   return -1;
 }
 
-std::string run_end_text(const RunSpec& spec, const RunOutcome& outcome, Spelling spelling) {
+std::string run_end_text(const RunRequest& request, const RunOutcome& outcome, Spelling spelling) {
   if (outcome.end == RunEnd::whole) return "";
   if (outcome.end == RunEnd::unstable) {
-    const double limit = scheme_drag_limit(spec.scheme);
-    std::string s = std::string(scheme_name(spec.scheme)) +
+    const double limit = scheme_drag_limit(request.scheme);
+    std::string s = std::string(scheme_name(request.scheme)) +
                     " stopped at t = " + number_text(outcome.t_unstable) +
                     " s, where its state was no longer finite. "
                     "At terminal speed the drag's k |v| dt is " +
@@ -237,8 +239,8 @@ std::string run_end_text(const RunSpec& spec, const RunOutcome& outcome, Spellin
     }
     return s;
   }
-  return std::string(scheme_name(spec.scheme)) + " gave up before its end at " +
-         number_text(spec.duration) + " s: its step fell below what t can resolve, or it took " +
+  return std::string(scheme_name(request.scheme)) + " gave up before its end at " +
+         number_text(request.duration) + " s: its step fell below what t can resolve, or it took " +
          number_text(static_cast<double>(adaptive_steps_max)) + " steps (" +
          number_text(static_cast<double>(outcome.totals.accepted)) + " accepted, " +
          number_text(static_cast<double>(outcome.totals.rejected)) + " rejected)";

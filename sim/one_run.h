@@ -3,7 +3,7 @@
 // the Python module, the browser page): the run described once, its inputs checked and
 // its refusals worded once, its columns described once, and the one entry point that
 // picks the driver, evaluates the exact trajectory at each row and reports the events and
-// how the run ended. A front-end converts its arguments into a RunSpec and the rows into
+// how the run ended. A front-end converts its arguments into a RunRequest and the rows into
 // its own output, and assembles nothing else.
 #pragma once
 
@@ -30,7 +30,7 @@ enum class RowsAt {
 
 // A run: the ball, the scheme with its treatment, the step or the tolerances, the duration
 // and the rows. What does not go with the scheme is not read.
-struct RunSpec {
+struct RunRequest {
   Scheme scheme = Scheme::leapfrog;
   BounceTreatment treatment = BounceTreatment::mirror;
   RestRule rest = RestRule::rule;  // whether the rest rule holds (sim/bounce.h)
@@ -108,22 +108,22 @@ struct GivenInputs {
   bool operator[](Param p) const { return param[static_cast<int>(p)]; }
 };
 
-// The scheme and treatment by name into spec, and whether the inputs given go with them:
+// The scheme and treatment by name into request, and whether the inputs given go with them:
 // a fixed-step scheme takes dt, a pair rtol and atol (and every), leapfrog runs with
 // mirror only, a pair with dense only (and dense when no treatment is named: bounce may be
 // null for a pair). Returns the refusal's words, spelled for the front-end, or "" when
 // they go together. scheme_text may be null (missing).
 std::string check_choice(const char* scheme_text, const char* bounce_text, const GivenInputs& given,
-                         Spelling spelling, RunSpec& spec);
+                         Spelling spelling, RunRequest& request);
 
-// The rest rule by name into spec.rest: "rule" or "none" (rest_names); rest_text may be
+// The rest rule by name into request.rest: "rule" or "none" (rest_names); rest_text may be
 // null (not given: the rule). Returns the refusal's words, spelled for the front-end, or "".
-std::string check_rest(const char* rest_text, Spelling spelling, RunSpec& spec);
+std::string check_rest(const char* rest_text, Spelling spelling, RunRequest& request);
 
 // The run's numbers: the ball, the duration, then the step or the tolerances and the rows.
 // Leapfrog with a restitution below 1 is refused (Limit::elastic_scheme): the program's
 // own step sequence bounces elastically.
-Refusal check_run_spec(const RunSpec& spec);
+Refusal check_run_request(const RunRequest& request);
 
 // The inputs a front-end reads a run from as text, by option name (the command line's
 // after its "--", a page's address keys), in the usage text's order: the scheme, the
@@ -137,29 +137,29 @@ std::vector<RunOption> run_options();
 // A run read from its inputs' texts, values[i] that of run_options()[i] (nullptr: not
 // given): the scheme and treatment with the inputs that go with them (check_choice), the
 // rest rule (check_rest), each
-// number a decimal (read_decimal), then the numbers' checks (check_run_spec). With
+// number a decimal (read_decimal), then the numbers' checks (check_run_request). With
 // study, no scheme is asked for and only the ball and the duration are read and checked.
 // Returns the refusal's words, spelled for the front-end, or ""; refused is then the
 // option it names ("" for none).
 std::string read_run(const std::vector<const char*>& values, Spelling spelling, bool study,
-                     RunSpec& spec, std::string& refused);
+                     RunRequest& request, std::string& refused);
 
 // Whether a pair or a fixed-step scheme runs: the adaptive pair, if it is one.
-bool run_is_adaptive(const RunSpec& spec, Pair& pair);
+bool run_is_adaptive(const RunRequest& request, Pair& pair);
 
 // The rows the run gives, where that is known before it runs (a fixed step, every, given
 // times: the most, for a run that gives up fewer); -1 for a pair's steps and events.
-long planned_rows(const RunSpec& spec);
+long planned_rows(const RunRequest& request);
 
-// The run of an accepted spec (check_choice and check_run_spec), its rows in order to
+// The run of an accepted request (check_choice and check_run_request), its rows in order to
 // row(const RunRow&), its events to event(Event, t). The rows' exact columns come from
 // the exact trajectory over the duration, which it makes (it allocates the bounce list,
 // nothing per row).
 template <typename RowSink, typename EventSink>
-RunOutcome run_drop(const RunSpec& spec, RowSink&& row, EventSink&& event) {
-  const TimeGrid grid{spec.dt, spec.duration};
-  const BallModel model = derive_model(spec.ball, grid, spec.rest);
-  const ExactDrop drop(model, spec.duration);
+RunOutcome run_drop(const RunRequest& request, RowSink&& row, EventSink&& event) {
+  const TimeGrid grid{request.dt, request.duration};
+  const BallModel model = derive_model(request.ball, grid, request.rest);
+  const ExactDrop drop(model, request.duration);
   const ExactTrajectory& exact = drop.trajectory();
   RunOutcome out{RunTotals{0, std::nan("")},
                  0,
@@ -179,7 +179,7 @@ RunOutcome run_drop(const RunSpec& spec, RowSink&& row, EventSink&& event) {
     if (!(std::isfinite(s.y) && std::isfinite(s.v))) {
       out.end = RunEnd::unstable;
       out.t_unstable = s.t;
-      out.kvdt = model.k * model.v_term * spec.dt;
+      out.kvdt = model.k * model.v_term * request.dt;
       return;
     }
     const RunRow r{s.t, s.y, s.v, exact_at(exact, s.t).y, exact_at(exact, s.t_v).v, s.residual};
@@ -199,23 +199,23 @@ RunOutcome run_drop(const RunSpec& spec, RowSink&& row, EventSink&& event) {
     event(e, t);
   };
   Pair pair;
-  if (run_is_adaptive(spec, pair)) {
+  if (run_is_adaptive(request, pair)) {
     SampleTimes samples;
-    if (spec.rows == RowsAt::every) samples.every = spec.every;
-    if (spec.rows == RowsAt::times) {
-      samples.times = spec.times;
-      samples.count = spec.time_count;
+    if (request.rows == RowsAt::every) samples.every = request.every;
+    if (request.rows == RowsAt::times) {
+      samples.times = request.times;
+      samples.count = request.time_count;
     }
-    const bool sampled = spec.rows != RowsAt::steps;
+    const bool sampled = request.rows != RowsAt::steps;
     out.totals = run_adaptive(
-        pair, spec.tol, model, spec.duration, samples,
+        pair, request.tol, model, request.duration, samples,
         [&](int, const SchemeSample& s) {
           if (!sampled) put(s);
         },
         [&](int, const SchemeSample& s) { put(s); }, count_event);
   } else {
     out.totals = run_scheme(
-        spec.scheme, spec.treatment, model, grid_step_count(grid),
+        request.scheme, request.treatment, model, grid_step_count(grid),
         [&](int, const SchemeSample& s) { put(s); }, count_event);
   }
   if (out.totals.failed) out.end = RunEnd::gave_up;
@@ -225,7 +225,7 @@ RunOutcome run_drop(const RunSpec& spec, RowSink&& row, EventSink&& event) {
 
 // The words of a run that did not end whole, spelled for the front-end; "" for one that
 // did.
-std::string run_end_text(const RunSpec& spec, const RunOutcome& outcome,
+std::string run_end_text(const RunRequest& request, const RunOutcome& outcome,
                          Spelling spelling = Spelling::option);
 
 }  // namespace balldrop

@@ -142,7 +142,7 @@ void schemes_study(SchemeRow (&rows)[schemes_rows]);
 
 // Whether the study of the drop leaves the whole ladder out: leapfrog's, for a drop with a
 // restitution below 1, which the program's own scheme, bouncing elastically, cannot run
-// (check_run_spec refuses it).
+// (check_run_request refuses it).
 bool ladder_left_out(const SchemeLadder& ladder, const StudyDrop& drop);
 
 // The study of another drop (its inputs accepted by check_params and check_duration): each

@@ -422,21 +422,21 @@ TEST(RestRule, EverySchemeThatRestsDoesSoAtTheExactRestTimeAndStays) {
   // The program's ball from 10 m at e = 0.8 rests at 12.7905 s (the exact trajectory's
   // t_rest, checked against a 60-digit evaluation): a run over 30 s ends whole, at rest.
   for (const char* scheme : {"rk4", "kdk_implicit", "dopri5", "dop853"}) {
-    RunSpec spec;
+    RunRequest request;
     GivenInputs given;
     const bool pair = scheme[0] == 'd';
     given[pair ? Param::rtol : Param::dt] = true;
     if (pair) given[Param::atol] = true;
-    ASSERT_EQ(check_choice(scheme, pair ? nullptr : "events", given, Spelling::name, spec), "");
-    spec.ball.h0 = 10.0;
-    spec.ball.restitution = 0.8;
-    spec.duration = 30.0;
-    spec.dt = 0.01;
-    spec.tol = {1e-9, 1e-9};
-    ASSERT_EQ(check_run_spec(spec).param, Param::none);
+    ASSERT_EQ(check_choice(scheme, pair ? nullptr : "events", given, Spelling::name, request), "");
+    request.ball.h0 = 10.0;
+    request.ball.restitution = 0.8;
+    request.duration = 30.0;
+    request.dt = 0.01;
+    request.tol = {1e-9, 1e-9};
+    ASSERT_EQ(check_run_request(request).param, Param::none);
     RunRow last{};
     const RunOutcome out = run_drop(
-        spec, [&](const RunRow& r) { last = r; }, [](Event, double) {});
+        request, [&](const RunRow& r) { last = r; }, [](Event, double) {});
     EXPECT_EQ(out.end, RunEnd::whole) << scheme;
     EXPECT_NEAR(out.t_rest, 12.7905, 1e-3) << scheme;
     EXPECT_EQ(last.y, 0.0) << scheme;
@@ -452,18 +452,18 @@ TEST(RestRule, TurnedOffTheBallNeverRests) {
   // and gives up: too long for a test.)
   for (const char* scheme : {"rk4", "kdk_implicit"}) {
     for (const RestRule rest : {RestRule::rule, RestRule::none}) {
-      RunSpec spec;
+      RunRequest request;
       GivenInputs given;
       given[Param::dt] = true;
-      ASSERT_EQ(check_choice(scheme, "events", given, Spelling::name, spec), "");
-      ASSERT_EQ(check_rest(rest == RestRule::rule ? "rule" : "none", Spelling::name, spec), "");
-      spec.ball.h0 = 10.0;
-      spec.ball.restitution = 0.8;
-      spec.duration = 30.0;
-      spec.dt = 0.01;
+      ASSERT_EQ(check_choice(scheme, "events", given, Spelling::name, request), "");
+      ASSERT_EQ(check_rest(rest == RestRule::rule ? "rule" : "none", Spelling::name, request), "");
+      request.ball.h0 = 10.0;
+      request.ball.restitution = 0.8;
+      request.duration = 30.0;
+      request.dt = 0.01;
       RunRow last{};
       const RunOutcome out = run_drop(
-          spec, [&](const RunRow& r) { last = r; }, [](Event, double) {});
+          request, [&](const RunRow& r) { last = r; }, [](Event, double) {});
       EXPECT_EQ(out.end, RunEnd::whole) << scheme;
       if (rest == RestRule::rule) {
         EXPECT_NEAR(out.t_rest, 12.7905, 1e-3) << scheme;
@@ -515,14 +515,15 @@ TEST(RestitutionStudy, LocatedContactsRestAndTheirRestTimeConverges) {
 }
 
 TEST(RestRule, IsReadByNameAndAnUnknownOneIsRefused) {
-  RunSpec spec;
-  EXPECT_EQ(check_rest(nullptr, Spelling::option, spec), "");
-  EXPECT_EQ(spec.rest, RestRule::rule);
-  EXPECT_EQ(check_rest("none", Spelling::option, spec), "");
-  EXPECT_EQ(spec.rest, RestRule::none);
-  EXPECT_EQ(check_rest("off", Spelling::option, spec),
+  RunRequest request;
+  EXPECT_EQ(check_rest(nullptr, Spelling::option, request), "");
+  EXPECT_EQ(request.rest, RestRule::rule);
+  EXPECT_EQ(check_rest("none", Spelling::option, request), "");
+  EXPECT_EQ(request.rest, RestRule::none);
+  EXPECT_EQ(check_rest("off", Spelling::option, request),
             "--rest: unknown rule 'off'; one of rule, none");
-  EXPECT_EQ(check_rest("off", Spelling::name, spec), "rest: unknown rule 'off'; one of rule, none");
+  EXPECT_EQ(check_rest("off", Spelling::name, request),
+            "rest: unknown rule 'off'; one of rule, none");
 }
 
 }  // namespace

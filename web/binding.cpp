@@ -26,7 +26,7 @@ using emscripten::val;
 // A run's inputs read from a JS object, or the refusal's words and the option they name
 // ("" where they name none).
 struct Inputs {
-  RunSpec spec;
+  RunRequest request;
   std::string refusal;
   std::string field;
 };
@@ -60,7 +60,7 @@ Inputs read_inputs(const val& object) {
   for (std::size_t k = 0; k < all.size(); ++k) {
     if (!texts[k].empty()) values[k] = texts[k].c_str();
   }
-  in.refusal = read_run(values, Spelling::option, false, in.spec, in.field);
+  in.refusal = read_run(values, Spelling::option, false, in.request, in.field);
   return in;
 }
 
@@ -99,17 +99,17 @@ constexpr long progress_rows = 1L << 16;
 val run(const val& inputs, const val& progress) {
   const Inputs in = read_inputs(inputs);
   if (!in.refusal.empty()) return refused(in);
-  const RunSpec& spec = in.spec;
+  const RunRequest& request = in.request;
   const bool report = progress.typeOf().as<std::string>() == "function";
   std::vector<double> columns[run_column_count];
-  const long planned = planned_rows(spec);
+  const long planned = planned_rows(request);
   if (planned > 0) {
     for (std::vector<double>& c : columns) c.reserve(static_cast<std::size_t>(planned));
   }
   std::vector<double> contacts, apexes;
   long rows = 0;
   const RunOutcome outcome = run_drop(
-      spec,
+      request,
       [&](const RunRow& r) {
         for (int c = 0; c < run_column_count; ++c) columns[c].push_back(r.*run_columns[c].field);
         if (report && ++rows % progress_rows == 0) progress(r.t);
@@ -130,15 +130,15 @@ val run(const val& inputs, const val& progress) {
   out.set("contacts", float64_array(contacts));
   out.set("apexes", float64_array(apexes));
   out.set("end", end_name(outcome.end));
-  out.set("end_text", run_end_text(spec, outcome, Spelling::option));
-  out.set("scheme", scheme_name(spec.scheme));
-  out.set("bounce", treatment_name(spec.treatment));
-  out.set("adaptive", adaptive_scheme(spec.scheme));
-  out.set("dt", spec.dt);
-  out.set("rtol", spec.tol.rtol);
-  out.set("atol", spec.tol.atol);
-  out.set("duration", spec.duration);
-  const Ball ball = derive_ball(spec.ball);
+  out.set("end_text", run_end_text(request, outcome, Spelling::option));
+  out.set("scheme", scheme_name(request.scheme));
+  out.set("bounce", treatment_name(request.treatment));
+  out.set("adaptive", adaptive_scheme(request.scheme));
+  out.set("dt", request.dt);
+  out.set("rtol", request.tol.rtol);
+  out.set("atol", request.tol.atol);
+  out.set("duration", request.duration);
+  const Ball ball = derive_ball(request.ball);
   out.set("m", ball.m);
   out.set("A", ball.A);
   out.set("k", ball.k);
@@ -155,14 +155,14 @@ val run_csv(const val& inputs) {
   std::string text;
   char buf[run_line_max];
   text.append(buf, put_run_header(buf));
-  const long planned = planned_rows(in.spec);
+  const long planned = planned_rows(in.request);
   if (planned > 0) text.reserve(static_cast<std::size_t>(planned) * 80);
   const RunOutcome outcome = run_drop(
-      in.spec, [&](const RunRow& r) { text.append(buf, put_run_row(buf, r)); },
+      in.request, [&](const RunRow& r) { text.append(buf, put_run_row(buf, r)); },
       [](Event, double) {});
   val out = val::object();
   out.set("csv", text);
-  out.set("end_text", run_end_text(in.spec, outcome, Spelling::option));
+  out.set("end_text", run_end_text(in.request, outcome, Spelling::option));
   return out;
 }
 
