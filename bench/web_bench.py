@@ -34,8 +34,8 @@ from selenium.webdriver.chrome.service import Service
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
-DRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+sys.path.insert(0, os.path.join(ROOT, "web", "tests"))
+from browser import CHROMIUM, DRIVER, Server, chrome_options  # noqa: E402
 
 # The engine's cases: a name, the page's inputs, the native benchmark's case.
 ENGINE_CASES = [
@@ -114,35 +114,8 @@ def machine():
     return f"{model} ({os.cpu_count()} logical CPUs)"
 
 
-class Server:
-    """balldrop-web serving the page on a free port of 127.0.0.1."""
-
-    def __init__(self, folder):
-        self.process = subprocess.Popen(
-            [sys.executable, os.path.join(ROOT, "web", "balldrop-web"), "--dir", folder,
-             "--port", "0", "--quiet"], stdout=subprocess.PIPE, text=True)
-        line = self.process.stdout.readline()
-        match = re.search(r"http://127\.0\.0\.1:\d+/", line)
-        if not match:
-            sys.exit(f"balldrop-web printed no address: {line!r}")
-        self.url = match.group(0)
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
-        self.process.stdout.close()
-
-
 def start_browser(profile):
-    options = webdriver.ChromeOptions()
-    options.binary_location = CHROMIUM
-    for a in ["--headless=new", "--disable-gpu", "--no-first-run",
-              "--disable-background-networking", "--disable-component-update", "--disable-sync",
-              f"--user-data-dir={profile}", "--window-size=1280,800"]:
-        options.add_argument(a)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    driver = webdriver.Chrome(service=Service(DRIVER), options=options)
+    driver = webdriver.Chrome(service=Service(DRIVER), options=chrome_options(profile))
     driver.set_script_timeout(600)
     return driver
 
@@ -263,7 +236,7 @@ def main():
     print()
 
     native = native_times(args.bench, args.repeats)
-    server = Server(args.page)
+    server = Server(os.path.join(ROOT, "web", "balldrop-web"), args.page)
     profile = tempfile.mkdtemp()
     driver = start_browser(profile)
     try:

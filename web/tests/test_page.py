@@ -6,7 +6,6 @@ native program), BALLDROP_WEB_SERVER (the balldrop-web script, which serves the 
 """
 import json
 import os
-import re
 import shutil
 import struct
 import subprocess
@@ -24,8 +23,8 @@ from selenium.webdriver.chrome.service import Service  # noqa: E402
 PAGE = os.environ.get("BALLDROP_WEB_DIR", "")
 SCHEMES = os.environ.get("BALLDROP_SCHEMES_EXE", "")
 SERVER = os.environ.get("BALLDROP_WEB_SERVER", "")
-CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
-DRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import CHROMIUM, DRIVER, Server, chrome_options  # noqa: E402
 
 if not (PAGE and os.path.isfile(os.path.join(PAGE, "index.html")) and SCHEMES and SERVER):
     pytest.skip("needs BALLDROP_WEB_DIR, BALLDROP_SCHEMES_EXE and BALLDROP_WEB_SERVER",
@@ -43,27 +42,9 @@ TABLE_TENNIS = ["--scheme", "kdk_implicit", "--bounce", "dense", "--dt", "0.01",
                 "--r", "0.02", "--rho-ball", "84", "--until", "20"]
 
 
-class Server:
-    """balldrop-web serving a folder on a free port of 127.0.0.1."""
-
-    def __init__(self, folder):
-        self.process = subprocess.Popen(
-            [sys.executable, SERVER, "--dir", folder, "--port", "0", "--quiet"],
-            stdout=subprocess.PIPE, text=True)
-        line = self.process.stdout.readline()
-        match = re.search(r"http://127\.0\.0\.1:\d+/", line)
-        assert match, f"balldrop-web printed no address: {line!r}"
-        self.url = match.group(0)
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
-        self.process.stdout.close()
-
-
 @pytest.fixture(scope="module")
 def server():
-    s = Server(PAGE)
+    s = Server(SERVER, PAGE)
     yield s
     s.stop()
 
@@ -77,14 +58,7 @@ def downloads():
 @pytest.fixture(scope="module")
 def browser(downloads):
     profile = tempfile.mkdtemp()
-    options = webdriver.ChromeOptions()
-    options.binary_location = CHROMIUM
-    for a in ["--headless=new", "--disable-gpu", "--no-first-run",
-              "--disable-background-networking", "--disable-component-update", "--disable-sync",
-              f"--user-data-dir={profile}", "--window-size=1280,800"]:
-        options.add_argument(a)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
+    options = chrome_options(profile)
     options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
     options.add_experimental_option("prefs", {"download.default_directory": downloads,
                                               "download.prompt_for_download": False})
@@ -319,7 +293,7 @@ def test_without_the_wasm_the_page_says_the_engine_could_not_load(browser, tmp_p
     folder = tmp_path / "page"
     shutil.copytree(PAGE, folder)
     (folder / "engine.wasm").unlink()
-    s = Server(str(folder))
+    s = Server(SERVER, str(folder))
     try:
         open_page(browser, s, DEFAULT)
         message = browser.find_element("id", "engine-status")
