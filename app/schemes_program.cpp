@@ -54,7 +54,7 @@ char* format_budget_line(char* p, const char* label, double v) {
 // The study of the program's drop, or of the drop of the options: a table on standard
 // output and schemes.csv.
 int write_study(const SchemesOptions& o) {
-  const StudyDrop drop{o.run.ball, o.run.duration};
+  const StudyDrop drop{o.run.ball, o.run.duration, o.run.restart};
   std::vector<SchemeRow> rows(schemes_rows);
   std::size_t cut[std::size(scheme_ladders)] = {};
   std::size_t count = schemes_rows;

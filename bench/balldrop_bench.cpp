@@ -212,7 +212,7 @@ void BM_adaptive(benchmark::State& st) {
   long evaluations = 0;
   for (auto _ : st) {
     const RunTotals totals = run_adaptive(
-        pair, Tolerance{tol, tol}, model, model.duration, SampleTimes{},
+        pair, Tolerance{tol, tol}, Restart::fresh, model, model.duration, SampleTimes{},
         [](int, const SchemeSample&) {}, [](int, const SchemeSample&) {}, [](Event, double) {});
     evaluations = totals.evaluations;
     benchmark::DoNotOptimize(evaluations);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -367,6 +368,26 @@ void start_at(AdaptiveRun& run, const Ball& model, double t, const DropState& s)
   if (model.e < 1.0) run.h = std::max(run.h, least);
 }
 
+// Sets the run going again from the event's state s at t with the step that held the
+// event (run.h_step), at most the drag-free time to the next event: after a contact leaving
+// at w, the rise w/|g|, which the drag only shortens; after an apex at y, the fall
+// sqrt(2 y/|g|), which the drag only lengthens. So the first step ends by about the next
+// event, where the step's sign tests see it, and a step that held a long flight is not
+// carried into a short one (as the flights of a ball that loses energy shrink). One
+// evaluation, the first stage; with e < 1 never below 100 eps t, as start_at.
+void carry_at(AdaptiveRun& run, const Ball& model, double t, const DropState& s) {
+  run.t = t;
+  run.s = s;
+  run.rejected_before = false;
+  run.sign = s.v > 0.0 ? 1.0 : -1.0;
+  run.a = accel(s.v, run.sign, model, run.s.evaluations);
+  const double g_abs = -model.g;
+  const double next = s.v > 0.0 ? s.v / g_abs : std::sqrt(2.0 * s.y / g_abs);
+  run.h = next > 0.0 ? std::min(run.h_step, next) : run.h_step;
+  const double least = 100.0 * std::numeric_limits<double>::epsilon() * std::fabs(t);
+  if (model.e < 1.0) run.h = std::max(run.h, least);
+}
+
 template <typename T>
 Event advance(AdaptiveRun& run, const Ball& model, double t_end) {
   static_assert(T::dense_stages <= pair_stages_max && T::dense_coefficients <= pair_dense_max,
@@ -437,9 +458,10 @@ Event advance(AdaptiveRun& run, const Ball& model, double t_end) {
   }
   const double t_event = theta == 1.0 ? run.t : run.t0 + theta * run.h_step;
   const double g_abs = -model.g;
-  // A pair started afresh on the ground at the speed w first tries about w/|g|, half the
-  // flight (start_at's 100 h0), and gives up below 10 eps t: so its flights rest below
-  // 16 times what t resolves, 64 eps t, three times the flight it could no longer start.
+  // A pair started again on the ground at the speed w first tries about w/|g|, half the
+  // flight (start_at's 100 h0, carry_at's bound), and gives up below 10 eps t: so its
+  // flights rest below 16 times what t resolves, 64 eps t, three times the flight it could
+  // no longer start.
   if (!apex && model.rest == RestRule::rule &&
       comes_to_rest(at.v, g_abs, model.e, 16.0 * rest_resolution(t_event))) {
     run.resting = true;
@@ -452,7 +474,11 @@ Event advance(AdaptiveRun& run, const Ball& model, double t_end) {
     run.s = at;
     return Event::contact;
   }
-  start_at<T>(run, model, t_event, at);
+  if (run.restart == Restart::carry) {
+    carry_at(run, model, t_event, at);
+  } else {
+    start_at<T>(run, model, t_event, at);
+  }
   return apex ? Event::apex : Event::contact;
 }
 
@@ -470,11 +496,29 @@ auto with_table(Pair pair, F&& f) {
 
 }  // namespace
 
+bool restart_named(const char* name, Restart& restart) {
+  for (const RestartName& r : restart_names) {
+    if (std::strcmp(r.name, name) == 0) {
+      restart = r.restart;
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* restart_name(Restart restart) {
+  for (const RestartName& r : restart_names) {
+    if (r.restart == restart) return r.name;
+  }
+  return "";
+}
+
 AdaptiveRun adaptive_start(Pair pair, Tolerance tol, const Ball& model, double t,
-                           const DropState& s) {
+                           const DropState& s, Restart restart) {
   AdaptiveRun run{};
   run.pair = pair;
   run.tol = tol;
+  run.restart = restart;
   run.t0 = t;
   run.s0 = s;
   with_table(pair, [&](auto table) { start_at<decltype(table)>(run, model, t, s); });

@@ -39,6 +39,29 @@ struct Tolerance {
   double atol;
 };
 
+// How a pair starts again after an event: `fresh` chooses the first step from the problem,
+// as at the drop's start (one more evaluation); `carry` takes the step that held the
+// event, at most the drag-free time to the next event (adaptive.cpp).
+enum class Restart { fresh, carry };
+
+struct RestartName {
+  Restart restart;
+  const char* name;
+  const char* what;
+};
+inline constexpr RestartName restart_names[] = {
+    {Restart::fresh, "fresh", "the first step chosen from the problem, as at the start"},
+    {Restart::carry, "carry", "the step that held the event, at most the drag-free flight"},
+};
+
+// The restart of the pairs when none is named: the one the work-precision ladder shows
+// cheaper (docs/numerics.md).
+inline constexpr Restart restart_default = Restart::fresh;
+
+// The restart of that name; false when there is none.
+bool restart_named(const char* name, Restart& restart);
+const char* restart_name(Restart restart);
+
 // The most steps, accepted and rejected, one run may take before it gives up.
 inline constexpr long adaptive_steps_max = 10000000;
 
@@ -48,6 +71,7 @@ inline constexpr long adaptive_steps_max = 10000000;
 struct AdaptiveRun {
   Pair pair;
   Tolerance tol;
+  Restart restart;
   double t;              // now, s
   DropState s;           // the state now; s.evaluations counts every evaluation of the run
   double sign;           // the sign of v on this piece: the drag law's branch (adaptive.cpp)
@@ -76,15 +100,17 @@ struct AdaptiveRun {
 };
 
 // A run from the state s at t: the first stage evaluated, the first step chosen from the
-// problem (the rule of Hairer, Norsett and Wanner, II.4, one more evaluation).
+// problem (the rule of Hairer, Norsett and Wanner, II.4, one more evaluation); after each
+// event the run starts again as restart says.
 AdaptiveRun adaptive_start(Pair pair, Tolerance tol, const Ball& model, double t,
-                           const DropState& s);
+                           const DropState& s, Restart restart = Restart::fresh);
 
 // One accepted step, not past t_end, retrying rejected ones. When the step holds an
 // event (the velocity from up to not up: an apex; the height from above 0 to not above:
 // a contact; the apex first if both), it is found as the root of the step's interpolant
 // in time, the state set there from the interpolant, then the velocity set to 0 (apex) or
-// the height to 0 and the velocity reversed (contact), and the run started afresh there.
+// the height to 0 and the velocity reversed (contact), and the run started again there as
+// run.restart says.
 // Returns the event, Event::none for a step that holds none.
 //
 // With e < 1 the rest rule holds at each contact with the resolution rest_resolution(t):

@@ -77,7 +77,7 @@ SchemeRow adaptive_row(Scheme scheme, double tolerance, const ExactTrajectory& e
   at_early.every = drop.early();
   at_early.until = drop.early();
   const RunTotals totals = run_adaptive(
-      pair, Tolerance{tolerance, tolerance}, model, model.duration, at_early,
+      pair, Tolerance{tolerance, tolerance}, drop.restart, model, model.duration, at_early,
       [&](int, const SchemeSample& s) {
         const double err = s.y - exact_at(exact, s.t).y;
         if (std::fabs(err) > largest) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "sim/adaptive.h"
 #include "sim/ball_model.h"
 #include "sim/exact_trajectory.h"
 #include "sim/schemes.h"
@@ -74,6 +75,7 @@ inline constexpr SchemeColumn scheme_columns[] = {
 struct StudyDrop {
   BallParams ball;
   double duration = TimeGrid{}.duration;
+  Restart restart = restart_default;  // how the pairs start again after each event
   double early() const { return 4.0 * duration / 15.0; }
 };
 
