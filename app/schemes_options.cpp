@@ -100,7 +100,7 @@ std::string schemes_usage() {
       "Evaluations: each of g - k v|v|, each closed-form drag solve, each spent locating\n"
       "an event. DOP853 reads its interpolant with three more, once for each step it is\n"
       "read on: at a located event in every run, at the early time in the study, and at\n"
-      "each step that holds a row with --every (774, 777 and 906 at 1e-8, the same steps).\n"
+      "each step that holds a row with --every (586, 589 and 676 at 1e-8, the same steps).\n"
       "\n"
       "With options: one run of N = floor(T/dt) steps, a CSV row for each t = n*dt,\n"
       "n = 0 .. N, so that with T/dt whole the last row is the state at T, written in full\n"

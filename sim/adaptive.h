@@ -56,7 +56,7 @@ inline constexpr RestartName restart_names[] = {
 
 // The restart of the pairs when none is named: the one the work-precision ladder shows
 // cheaper (docs/numerics.md).
-inline constexpr Restart restart_default = Restart::fresh;
+inline constexpr Restart restart_default = Restart::carry;
 
 // The restart of that name; false when there is none.
 bool restart_named(const char* name, Restart& restart);

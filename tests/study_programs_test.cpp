@@ -918,7 +918,7 @@ TEST(StudyFiles, OneRunFilesAreThePinnedOnes) {
     EXPECT_EQ(o.out.substr(0, 64), digest) << args;
     ++runs;
   }
-  EXPECT_EQ(runs, 7);
+  EXPECT_EQ(runs, 9);
 }
 #endif
 
