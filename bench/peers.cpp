@@ -4,7 +4,8 @@
 // and SUNDIALS CVODE's Adams and BDF methods with root functions, on the ladder
 // rtol = atol = 10^(-3 - j/4), j = 0 .. 44. Each peer runs in the setups of Setup below;
 // balldrop's pairs run through run_adaptive with each restart (sim/adaptive.h's
-// Restart): `fresh` and `carry`. One line per run:
+// Restart): as they run by default, the step carried over each event (setup `balldrop`),
+// and started afresh at each (`fresh`). One line per run:
 //   solver setup j tolerance evaluations err_y_150 microseconds runs
 // the evaluations counted by the right-hand side itself, summed over the restarts; the
 // error of the height at 150 s (at 60 s for the "fall:" lines) against the exact drop;
@@ -52,9 +53,9 @@ const BallModel model = make_ball_model();
 // - balldrop: balldrop's own setup, the apex and the contact as events and each piece
 //   between them on one branch of the law, g - k v (s v) with s the sign of v at the
 //   piece's start (+1 rising, -1 falling), continued smoothly past v = 0.
-// balldrop's pairs are themselves in its setup: `balldrop` is their run with the fresh
-// restart, `carry` with the step carried over each event (Restart::carry).
-enum class Setup { user, apex, balldrop, carry };
+// balldrop's pairs are themselves in its setup: `balldrop` is their run as it is by
+// default, the step carried over each event (Restart::carry), `fresh` started afresh.
+enum class Setup { user, apex, balldrop, fresh };
 
 const char* setup_name(Setup setup) {
   switch (setup) {
@@ -64,14 +65,14 @@ const char* setup_name(Setup setup) {
       return "apex";
     case Setup::balldrop:
       return "balldrop";
-    case Setup::carry:
-      return "carry";
+    case Setup::fresh:
+      return "fresh";
   }
   return "?";
 }
 
 bool has_apex(Setup setup) { return setup != Setup::user; }
-bool on_branch(Setup setup) { return setup == Setup::balldrop || setup == Setup::carry; }
+bool on_branch(Setup setup) { return setup == Setup::balldrop || setup == Setup::fresh; }
 
 // The law's sign on a piece that starts with velocity v: 0 for the law with |v| itself.
 double piece_sign(Setup setup, double v) {
@@ -348,9 +349,9 @@ void add_points(std::vector<Point>& points, int j, double tol, double t_end, dou
   };
   for (const Pair pair : {Pair::dopri5, Pair::dop853}) {
     const char* solver = pair == Pair::dopri5 ? "balldrop-dopri5" : "balldrop-dop853";
-    add(solver, Setup::balldrop, [=] { return balldrop_pair(pair, tol, t_end, Restart::fresh); });
+    add(solver, Setup::balldrop, [=] { return balldrop_pair(pair, tol, t_end, Restart::carry); });
     if (!fall) {
-      add(solver, Setup::carry, [=] { return balldrop_pair(pair, tol, t_end, Restart::carry); });
+      add(solver, Setup::fresh, [=] { return balldrop_pair(pair, tol, t_end, Restart::fresh); });
     }
   }
   for (const Setup setup : {Setup::user, Setup::apex, Setup::balldrop}) {
