@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -338,18 +337,33 @@ DropState interpolate(AdaptiveRun& run, const Ball& model, double theta) {
           run.s.evaluations, run.s0.lost};
 }
 
-// Sets the run going again from s at t: its first stage, and its first step chosen from
-// the problem, for the norm of (y, v) scaled by the tolerance: h0 = d0/d1 / 100 from the
-// state and its derivative, then from the change of the derivative over an Euler step of
-// h0 (one evaluation) h1 = (0.01 / max(d1, d2))^(1/(q+1)), and the step min(100 h0, h1).
-template <typename T>
-void start_at(AdaptiveRun& run, const Ball& model, double t, const DropState& s) {
+// Puts the run at s at t, on the branch of s's velocity, with its first stage (one
+// evaluation): a piece's start, before its first step is chosen.
+void begin_piece(AdaptiveRun& run, const Ball& model, double t, const DropState& s) {
   run.t = t;
   run.s = s;
   run.rejected_before = false;
   // Rising after a contact; falling from rest, from an apex, or down to a contact.
   run.sign = s.v > 0.0 ? 1.0 : -1.0;
   run.a = accel(s.v, run.sign, model, run.s.evaluations);
+}
+
+// The first step h of a piece at t, with e < 1 never below 100 eps t, ten times the step
+// at which the run gives up: the low apexes of a ball whose bounces pile up would give a
+// first step that t cannot resolve. (The elastic runs keep their rule.)
+double first_step(double h, const Ball& model, double t) {
+  const double least = 100.0 * std::numeric_limits<double>::epsilon() * std::fabs(t);
+  return model.e < 1.0 ? std::max(h, least) : h;
+}
+
+// Sets the run going again from s at t: its first stage, and its first step chosen from
+// the problem, for the norm of (y, v) scaled by the tolerance: h0 = d0/d1 / 100 from the
+// state and its derivative, then from the change of the derivative over an Euler step of
+// h0 (one evaluation) h1 = (0.01 / max(d1, d2))^(1/(q+1)), and the step min(100 h0, h1)
+// (whose h0 scales with the height).
+template <typename T>
+void start_at(AdaptiveRun& run, const Ball& model, double t, const DropState& s) {
+  begin_piece(run, model, t, s);
   const double scale_y = run.tol.atol + run.tol.rtol * std::fabs(s.y);
   const double scale_v = run.tol.atol + run.tol.rtol * std::fabs(s.v);
   const double d0 = rms(s.y / scale_y, s.v / scale_v);
@@ -360,12 +374,7 @@ void start_at(AdaptiveRun& run, const Ball& model, double t, const DropState& s)
   const double d2 = rms((v1 - s.v) / scale_y, (a1 - run.a) / scale_v) / h0;
   const double d = std::max(d1, d2);
   const double h1 = d <= 1e-15 ? std::max(1e-6, h0 * 1e-3) : root_of(0.01 / d, root_degree<T>());
-  run.h = std::min(100.0 * h0, h1);
-  // With e < 1, never below 100 eps t, ten times the step at which the run gives up: the
-  // rule's h0 scales with the height, and the low apexes of a ball whose bounces pile up
-  // would give a first step that t cannot resolve. (The elastic runs keep their rule.)
-  const double least = 100.0 * std::numeric_limits<double>::epsilon() * std::fabs(t);
-  if (model.e < 1.0) run.h = std::max(run.h, least);
+  run.h = first_step(std::min(100.0 * h0, h1), model, t);
 }
 
 // Sets the run going again from the event's state s at t with the step that held the
@@ -374,18 +383,12 @@ void start_at(AdaptiveRun& run, const Ball& model, double t, const DropState& s)
 // sqrt(2 y/|g|), which the drag only lengthens. So the first step ends by about the next
 // event, where the step's sign tests see it, and a step that held a long flight is not
 // carried into a short one (as the flights of a ball that loses energy shrink). One
-// evaluation, the first stage; with e < 1 never below 100 eps t, as start_at.
+// evaluation, the first stage.
 void carry_at(AdaptiveRun& run, const Ball& model, double t, const DropState& s) {
-  run.t = t;
-  run.s = s;
-  run.rejected_before = false;
-  run.sign = s.v > 0.0 ? 1.0 : -1.0;
-  run.a = accel(s.v, run.sign, model, run.s.evaluations);
+  begin_piece(run, model, t, s);
   const double g_abs = -model.g;
   const double next = s.v > 0.0 ? s.v / g_abs : std::sqrt(2.0 * s.y / g_abs);
-  run.h = next > 0.0 ? std::min(run.h_step, next) : run.h_step;
-  const double least = 100.0 * std::numeric_limits<double>::epsilon() * std::fabs(t);
-  if (model.e < 1.0) run.h = std::max(run.h, least);
+  run.h = first_step(next > 0.0 ? std::min(run.h_step, next) : run.h_step, model, t);
 }
 
 template <typename T>
@@ -495,23 +498,6 @@ auto with_table(Pair pair, F&& f) {
 }
 
 }  // namespace
-
-bool restart_named(const char* name, Restart& restart) {
-  for (const RestartName& r : restart_names) {
-    if (std::strcmp(r.name, name) == 0) {
-      restart = r.restart;
-      return true;
-    }
-  }
-  return false;
-}
-
-const char* restart_name(Restart restart) {
-  for (const RestartName& r : restart_names) {
-    if (r.restart == restart) return r.name;
-  }
-  return "";
-}
 
 AdaptiveRun adaptive_start(Pair pair, Tolerance tol, const Ball& model, double t,
                            const DropState& s, Restart restart) {

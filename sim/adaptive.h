@@ -39,29 +39,6 @@ struct Tolerance {
   double atol;
 };
 
-// How a pair starts again after an event: `fresh` chooses the first step from the problem,
-// as at the drop's start (one more evaluation); `carry` takes the step that held the
-// event, at most the drag-free time to the next event (adaptive.cpp).
-enum class Restart { fresh, carry };
-
-struct RestartName {
-  Restart restart;
-  const char* name;
-  const char* what;
-};
-inline constexpr RestartName restart_names[] = {
-    {Restart::fresh, "fresh", "the first step chosen from the problem, as at the start"},
-    {Restart::carry, "carry", "the step that held the event, at most the drag-free flight"},
-};
-
-// The restart of the pairs when none is named: the one the work-precision ladder shows
-// cheaper (docs/numerics.md).
-inline constexpr Restart restart_default = Restart::carry;
-
-// The restart of that name; false when there is none.
-bool restart_named(const char* name, Restart& restart);
-const char* restart_name(Restart restart);
-
 // The most steps, accepted and rejected, one run may take before it gives up.
 inline constexpr long adaptive_steps_max = 10000000;
 

@@ -89,6 +89,17 @@ bool rest_named(const char* name, RestRule& rest) {
   return e != nullptr;
 }
 
+bool restart_named(const char* name, Restart& restart) {
+  const RestartName* e = entry_named(restart_names, name);
+  if (e) restart = e->restart;
+  return e != nullptr;
+}
+
+const char* restart_name(Restart restart) {
+  const RestartName* e = entry_of(restart_names, &RestartName::restart, restart);
+  return e ? e->name : "";
+}
+
 bool whole_step_of(Scheme scheme, WholeStep& whole) {
   if (scheme_kind(scheme) != SchemeKind::whole_step) return false;
   whole = static_cast<WholeStep>(static_cast<int>(scheme));
