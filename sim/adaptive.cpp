@@ -337,6 +337,44 @@ DropState interpolate(AdaptiveRun& run, const Ball& model, double theta) {
           run.s.evaluations, run.s0.lost};
 }
 
+// The state at theta in (0, 1] of the last step, where an event cut it (apex: the velocity
+// turned there, else the height), from the step's interpolant. DOP853's interpolant is of
+// order 7, the step of 8, and across the events its steps are long (0.5 to 3.1 s at
+// rtol = atol = 1e-13): there an apex's height from it may lie 4e-11 m off the step's own,
+// which held the run above 1e-11 m at 150 s until a tolerance of 10^-13.75
+// (docs/numerics.md). So where the interpolant's last term at theta, F6 theta^4
+// (1 - theta)^3, in the component the event leaves to it (the height at an apex, the
+// velocity at a contact), passes that component's tolerance scale, the part of order 7 is
+// as large as the tolerance allows for all of it, and the state comes from the step
+// re-taken from the same start up to theta (twelve more evaluations, run.retaken counts
+// them), whose stages then replace the step's (its interpolant is made before, and kept).
+// Dormand-Prince's steps are short there and its interpolant within 5e-13 m of its
+// re-taken step: always its interpolant.
+template <typename T>
+DropState event_state(AdaptiveRun& run, const Ball& model, double theta, bool apex);
+
+template <>
+DropState event_state<Dopri5Table>(AdaptiveRun& run, const Ball& model, double theta, bool) {
+  return interpolate<Dopri5Table>(run, model, theta);
+}
+
+template <>
+DropState event_state<Dop853Table>(AdaptiveRun& run, const Ball& model, double theta, bool apex) {
+  const int c = apex ? 0 : 1;
+  const double u = 1.0 - theta;
+  const double last = run.dense[c][6] * theta * theta * theta * theta * u * u * u;
+  const double scale =
+      apex ? error_scale(run.s0.y, run.s1.y, run.tol) : error_scale(run.s0.v, run.s1.v, run.tol);
+  if (theta == 1.0 || std::fabs(last) <= scale) {
+    return interpolate<Dop853Table>(run, model, theta);
+  }
+  DropState at{};
+  trial<Dop853Table>(run, model, theta * run.h_step, at);
+  at.evaluations = run.s.evaluations;
+  ++run.retaken;
+  return at;
+}
+
 // Puts the run at s at t, on the branch of s's velocity, with its first stage (one
 // evaluation): a piece's start, before its first step is chosen.
 void begin_piece(AdaptiveRun& run, const Ball& model, double t, const DropState& s) {
@@ -450,7 +488,7 @@ Event advance(AdaptiveRun& run, const Ball& model, double t_end) {
   ensure_interpolant<T>(run, model);
   const int component = apex ? 1 : 0;
   const double theta = interpolant_root([&](double th) { return along<T>(run, component, th); });
-  DropState at = interpolate<T>(run, model, theta);
+  DropState at = event_state<T>(run, model, theta, apex);
   if (apex) {
     at.v = 0.0;
   } else {

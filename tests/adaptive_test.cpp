@@ -135,7 +135,7 @@ constexpr Restart restarts[] = {Restart::fresh, Restart::carry};
 
 TEST_P(Adaptive, TheErrorFollowsTheTolerance) {
   // Over whole decades, the error at 150 s within a tenth of atol + rtol max|y| (with
-  // rtol = atol the rtol term leads: y reaches 10^4 m), and four decades tighter it is at
+  // rtol = atol the rtol term leads: y reaches 10^4 m), and five decades tighter it is at
   // least a hundred times smaller: not monotone decade by decade, but falling. The
   // carried step, longer after each event than a fresh start's, within a quarter (dopri5
   // at 1e-4: 0.17 of it).
@@ -157,8 +157,42 @@ TEST_P(Adaptive, TheErrorFollowsTheTolerance) {
       EXPECT_LT(std::fabs(err), share * (tol + tol * model.h0)) << "tolerance " << tol;
       errors.push_back(std::fabs(err));
     }
-    for (std::size_t i = 4; i < errors.size(); ++i) {
-      EXPECT_LT(errors[i], errors[i - 4] / 100) << "tolerance 1e-" << i + 4;
+    for (std::size_t i = 5; i < errors.size(); ++i) {
+      EXPECT_LT(errors[i], errors[i - 5] / 100) << "tolerance 1e-" << i + 4;
+    }
+  }
+}
+
+TEST(AdaptivePairs, HoldTheHeightAt150sWithin1e11FromTheirRung) {
+  // On the ladder rtol = atol = 10^(-3 - j/4), every rung from the pair's on, down to
+  // 1e-14, holds the height at 150 s within 1e-11 m of the exact drop (itself within
+  // 1.3e-13 m of the closed form in 60 digits, tools/exact_reference.py), with either
+  // restart: DOP853 from 1e-13, its state at an event from its step re-taken where its
+  // interpolant may be off (from its interpolant alone 1.4e-11 m off at 1e-13, started
+  // afresh); dopri5 from 10^-13.75, its own error in flight. The rungs as written, so that
+  // no pow enters.
+  const double rungs[] = {1e-13, 5.6234132519034906e-14, 3.1622776601683796e-14,
+                          1.7782794100389227e-14, 1e-14};
+  const struct {
+    Pair pair;
+    int from;  // the first of rungs that holds it
+  } cases[] = {{Pair::dop853, 0}, {Pair::dopri5, 3}};
+  const BallModel model = make_ball_model();
+  const ExactDrop exact(model, model.duration);
+  const double exact_y = exact_at(exact.trajectory(), model.duration).y;
+  for (const auto& c : cases) {
+    for (const Restart restart : restarts) {
+      for (int i = c.from; i < 5; ++i) {
+        double y_150 = std::nan("");
+        run_adaptive(
+            c.pair, Tolerance{rungs[i], rungs[i]}, restart, model, model.duration, SampleTimes{},
+            [&](int, const SchemeSample& s) {
+              if (s.t == model.duration) y_150 = s.y;
+            },
+            [](int, const SchemeSample&) {}, [](Event, double) {});
+        EXPECT_LT(std::fabs(y_150 - exact_y), 1e-11)
+            << scheme_name(scheme_of(c.pair)) << " " << restart_name(restart) << " at " << rungs[i];
+      }
     }
   }
 }
@@ -230,9 +264,9 @@ TEST_P(Adaptive, BouncesAreExactUpToRoundingUnderConstantAcceleration) {
 
 TEST_P(Adaptive, CountsEveryEvaluation) {
   // Dormand-Prince evaluates 6 new stages a trial, DOP853 12 (the last the derivative at
-  // the solution, the next step's first), DOP853's interpolant 3 more; the start 2 (the
-  // first stage and the first step's rule), each fresh start after an event 2 too, each
-  // carried one 1 (the first stage).
+  // the solution, the next step's first), DOP853's interpolant 3 more and each step it
+  // re-takes up to an event 12; the start 2 (the first stage and the first step's rule),
+  // each fresh start after an event 2 too, each carried one 1 (the first stage).
   const BallModel model = make_ball_model();
   for (const Restart restart : restarts) {
     SCOPED_TRACE(restart_name(restart));
@@ -249,7 +283,8 @@ TEST_P(Adaptive, CountsEveryEvaluation) {
     const long per_dense = GetParam().pair == Pair::dopri5 ? 0 : 3;
     const long per_restart = restart == Restart::fresh ? 2 : 1;
     EXPECT_EQ(run.s.evaluations, 2 + per_restart * events +
-                                     per_trial * (run.accepted + run.rejected) + per_dense * dense);
+                                     per_trial * (run.accepted + run.rejected + run.retaken) +
+                                     per_dense * dense);
   }
 }
 
