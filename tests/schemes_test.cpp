@@ -416,6 +416,36 @@ TEST(TraceBudget, ItsPartsAreWhatTheTimeLevelsPredict) {
   EXPECT_NEAR(p.own_work - p.trace, b.k * v * v * v * dt / (g_abs * h0), 0.01 * 8.2e-5);
 }
 
+TEST(TraceBudget, BelowRestitutionOneTheContactsLossIsATermOfItsOwn) {
+  // The ball from 10 m at e = 0.8 in an air 10^4 times thinner, so that the drop is a
+  // parabola to about (u/v_term)^2 = 6e-7: contacts at t1 = sqrt(2 h0/|g|), 1.43 s, then
+  // after flights of 2 e^j u/|g|, the fourth at 7.00 s, the fifth at 8.17 s; each keeps
+  // e^2 of the energy. At the early time, 8 s, the contacts have taken 1 - e^8 of E_0;
+  // the exact drop through the trace's formulas misses only KE half a step behind,
+  // m (v |g| dt + (g dt)^2/4)/2 with v the velocity at t (v + |g| dt/2 half a step
+  // before), and row 0's KE in E_0, |g| dt^2/(8 h0). The program's elastic scheme is left
+  // out.
+  StudyDrop drop;
+  drop.ball.h0 = 10.0;
+  drop.ball.restitution = 0.8;
+  drop.ball.rho_air = 1.225e-4;
+  drop.duration = 30.0;
+  const double e = 0.8, g = 9.81, h0 = 10.0, dt = 0.005, t = drop.early();
+  double t_contact = std::sqrt(2.0 * h0 / g), w = e * g * t_contact;
+  for (int n = 1; n < 4; ++n) {
+    t_contact += 2.0 * w / g;
+    w *= e;
+  }
+  const double v = w - g * (t - t_contact);
+  const BudgetParts p = trace_budget_parts(drop);
+  EXPECT_TRUE(p.scheme_left_out);
+  EXPECT_TRUE(std::isnan(p.trace) && std::isnan(p.whole_steps));
+  EXPECT_NEAR(p.contacts, 1.0 - std::pow(e, 8), 1e-5);
+  EXPECT_NEAR(p.exact_ke, (v * g * dt + g * g * dt * dt / 4.0) / (2.0 * g * h0), 1e-7);
+  EXPECT_NEAR(p.exact_work, 0.0, 1e-8);
+  EXPECT_NEAR(p.exact_trace, p.exact_work + p.exact_ke - g * dt * dt / (8.0 * h0), 1e-9);
+}
+
 }  // namespace
 }  // namespace balldrop
 
