@@ -120,8 +120,12 @@ std::string schemes_usage() {
     u += std::string("                        ") + t.name + ": " + t.what + "\n";
   u += "  --rest RULE         " + names_of(rest_names) +
        " (default rule): at a restitution below 1, whether the\n"
-       "                        ball rests once its next flight is shorter than dt (a pair:\n"
-       "                        than 64 eps t); leapfrog runs at restitution 1 only\n";
+       "                        ball rests once its next flight is shorter than dt; with euler\n"
+       "                        or mirror, which add G |g| dt to the leaving speed at each\n"
+       "                        contact (G = e, (1 + e)/2, or both added), than\n"
+       "                        4 G dt/(1 - e), twice the flight at which that gain stops\n"
+       "                        the flights shrinking; a pair: than 64 eps t; leapfrog runs\n"
+       "                        at restitution 1 only\n";
   for (const RestName& r : rest_names)
     u += std::string("                        ") + r.name + ": " + r.what + "\n";
   u += std::string("  --restart HOW       ") + names_of(restart_names) + " (default " +

@@ -184,9 +184,11 @@ DropState drop_start(const Ball& model);
 // rising and k v (-v) falling, which is k v|v| on that side and its smooth continuation
 // past v = 0: a step over an apex stays smooth up to the apex its interpolant finds.
 //
-// With e < 1 the rest rule (sim/bounce.h) holds with the resolution dt: at a contact whose
-// next flight would be shorter than dt the ball rests, y = 0 and v = 0, its leaving
-// energy counted as taken by the contact; a step from rest evaluates nothing.
+// With e < 1 the rest rule (sim/bounce.h) holds with the resolution step_rest_resolution:
+// at a contact whose next flight would be shorter than dt, or for explicit Euler and the
+// mirror than twice the flight at which their own gain per contact stops the flights
+// shrinking, the ball rests, y = 0 and v = 0, the energy it leaves with counted as taken
+// by the contact; a step from rest evaluates nothing.
 StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
                        BounceTreatment treatment);
 

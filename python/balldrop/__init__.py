@@ -168,8 +168,10 @@ def run_scheme(scheme: str, bounce: str, dt: float, duration: float = 150.0,
     evaluations of the right-hand side to the last row, and "contacts", the times of the
     ground contacts (located, or the row that shows the mirror), s, and "t_rest", when a
     ball that loses energy at its contacts (restitution below 1) came to rest, s (NaN if
-    it did not). rest is "rule" (the ball rests once its next flight is shorter than dt)
-    or "none" (it never does: the scheme chatters on the ground or sinks below it).
+    it did not). rest is "rule" (the ball rests once its next flight is shorter than dt,
+    for "euler" or "mirror" than twice the flight at which their own gain at each contact
+    stops the flights shrinking) or "none" (it never does: the scheme chatters on the
+    ground or sinks below it).
     """
     return _run(scheme, bounce, ball, duration, rest, dt=_number("dt", dt))
 

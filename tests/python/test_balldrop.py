@@ -495,10 +495,14 @@ def test_an_unknown_rest_rule_is_refused():
 
 def test_a_study_of_a_drop_that_loses_energy_leaves_leapfrog_out(tmp_path):
     # Leapfrog bounces elastically: at e = 0.8 its whole ladder is left out and the table
-    # says why; every other ladder keeps its rows.
+    # says why; every other ladder keeps its rows. The budget leaves out the trace's lines
+    # too, and counts the exact contacts' loss as a line of its own.
     table, rows = _study_csv(tmp_path, "--restitution", "0.8", "--h0", "10", "--until", "30")
     assert ("leapfrog mirror: left out, the program's own scheme bounces elastically and "
             "this drop's restitution is 0.8") in table
+    assert "(E + drag work + contacts' loss - E_0) / E_0" in table
+    assert "the exact contacts' loss, a term of its own" in table
+    assert "balldrop's trace, drag work" not in table
     assert not [r for r in rows if r["scheme"] == "leapfrog"]
     everything = balldrop.schemes_study()["scheme"]
     assert len(rows) == len(everything) - sum(1 for s in everything if s == "leapfrog")
