@@ -24,6 +24,7 @@
 #include "sim/ball_model.h"
 #include "sim/one_run.h"
 #include "sim/scheme_run.h"
+#include "sim/schemes.h"
 #include "sim/time_step.h"
 #include "sim/trace_columns.h"
 #include "study/convergence_study.h"
@@ -286,6 +287,10 @@ BENCHMARK_CAPTURE(BM_one_run, rk4_events_dt0_01,
                   {{"scheme", "rk4"}, {"bounce", "events"}, {"dt", "0.01"}})
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_one_run, dop853_tol1e_6,
+                  {{"scheme", scheme_name(Scheme::dop853)}, {"rtol", "1e-6"}, {"atol", "1e-6"}})
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMicrosecond);
 
 // The whole program run: 30000 steps, trace file and console lines.
 void BM_run(benchmark::State& st) {
