@@ -195,15 +195,9 @@ def _run(scheme, bounce, ball, duration, rest, dt=None, rtol=None, atol=None, ev
         raise TypeError(f"bounce must be a name, not {type(bounce).__name__}")
     if not isinstance(rest, str):
         raise TypeError(f"rest must be a name, not {type(rest).__name__}")
-    rows, evaluations, accepted, rejected, contacts, apexes, ended, t_rest = _core.run_one(
-        scheme, bounce, rest, _params(ball), dt, rtol, atol, _number("duration", duration), every,
-        None if times is None else _times("times", times))
-    if ended:
-        raise RuntimeError(ended)
-    out = {name: rows[:, i] for i, name in enumerate(RUN_COLUMNS)}
-    out.update(evaluations=evaluations, accepted=accepted, rejected=rejected,
-               contacts=contacts, apexes=apexes, t_rest=t_rest)
-    return out
+    return _core.run_one(scheme, bounce, rest, _params(ball), dt, rtol, atol,
+                         _number("duration", duration), every,
+                         None if times is None else _times("times", times))
 
 
 def run_adaptive(scheme: str, rtol: float, atol: float, duration: float = 150.0,
