@@ -112,6 +112,23 @@ py::array_t<double> array_of(const std::vector<double>& values) {
   return a;
 }
 
+// The keys of run_one's dict, in its order: the columns' names, then the counts', the
+// events' and t_rest. Made at the first call, under the GIL, so that each is made and
+// hashed once; never freed: the interpreter may be gone when the program's static
+// objects are destroyed.
+const py::object* run_keys() {
+  static const py::object* const keys = [] {
+    auto* k = new std::vector<py::object>;
+    for (const RunColumn& c : run_columns) k->push_back(py::str(c.name));
+    for (const char* name :
+         {"evaluations", "accepted", "rejected", "contacts", "apexes", "t_rest"}) {
+      k->push_back(py::str(name));
+    }
+    return k->data();
+  }();
+  return keys;
+}
+
 // One run through the engine's entry point, as the dict of run_scheme and run_adaptive:
 // each column by name (a view of one array of rows, a row per RunRow), the counts, the
 // events' times and t_rest. A refusal raises ValueError, a run that did not end whole
@@ -151,16 +168,11 @@ py::dict run_one(const std::string& scheme, const py::object& bounce, const std:
   }
   raise_if(check_run_request(request));
 
-  // Rows straight into their array where their number is known, else gathered in a
-  // vector that the array then owns: written once either way.
+  // The rows in one vector of doubles, reserved at their number where that is known,
+  // which the returned array then holds: written once, never copied.
+  std::vector<double> values;
   const long planned = planned_rows(request);
-  py::array_t<double> rows;
-  double* out = nullptr;
-  if (planned >= 0) {
-    rows = new_array(static_cast<std::size_t>(planned), run_column_count);
-    out = rows.mutable_data();
-  }
-  std::vector<double> gathered;
+  if (planned > 0) values.reserve(static_cast<std::size_t>(planned) * run_column_count);
   std::vector<double> contacts, apexes;
   RunOutcome outcome;
   {
@@ -168,31 +180,28 @@ py::dict run_one(const std::string& scheme, const py::object& bounce, const std:
     outcome = run_drop(
         request,
         [&](const RunRow& r) {
-          if (planned >= 0) {
-            for (const RunColumn& c : run_columns) *out++ = r.*c.field;
-          } else {
-            for (const RunColumn& c : run_columns) gathered.push_back(r.*c.field);
-          }
+          for (const RunColumn& c : run_columns) values.push_back(r.*c.field);
         },
         [&](Event e, double t) { (e == Event::contact ? contacts : apexes).push_back(t); });
   }
   const std::string ended = run_end_text(request, outcome, Spelling::name);
   if (!ended.empty()) throw std::runtime_error(ended);
-  if (planned < 0) rows = array_owning(std::move(gathered), run_column_count);
+  const py::array_t<double> rows = array_owning(std::move(values), run_column_count);
   // Each column a view of the rows: every run_column_count-th double from its own.
+  const py::object* key = run_keys();
   py::dict d;
   const py::ssize_t n = rows.shape(0);
   const py::ssize_t stride = run_column_count * static_cast<py::ssize_t>(sizeof(double));
   const double* column = rows.data();
-  for (const RunColumn& c : run_columns) {
-    d[c.name] = py::array_t<double>({n}, {stride}, column++, rows);
+  for (int c = 0; c < run_column_count; ++c) {
+    d[*key++] = py::array_t<double>({n}, {stride}, column++, rows);
   }
-  d["evaluations"] = outcome.totals.evaluations;
-  d["accepted"] = outcome.totals.accepted;
-  d["rejected"] = outcome.totals.rejected;
-  d["contacts"] = array_of(contacts);
-  d["apexes"] = array_of(apexes);
-  d["t_rest"] = outcome.t_rest;
+  d[*key++] = outcome.totals.evaluations;
+  d[*key++] = outcome.totals.accepted;
+  d[*key++] = outcome.totals.rejected;
+  d[*key++] = array_of(contacts);
+  d[*key++] = array_of(apexes);
+  d[*key] = outcome.t_rest;
   return d;
 }
 
