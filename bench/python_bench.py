@@ -11,7 +11,8 @@
 #   evaluated at each row, the events' times (goal: within 1.5 times the C++ run).
 # Each time is the least and the median of REPEATS repetitions, a repetition the mean time
 # of many calls (for C++ Google Benchmark's, of at least 0.05 s); a repetition of the C++
-# side and one of Python's in turn, so that both meet the same load of a shared machine.
+# side and one of Python's in turn, on one CPU, so that both meet the same load of a
+# shared machine.
 # The ratios are of the least. With --instructions, the second pair is also counted in
 # instructions under callgrind, which repeat where times scatter: a warm run of each, the
 # C++ one with its options read and checked.
@@ -29,6 +30,12 @@ import tempfile
 import time
 
 import balldrop
+
+# Both sides on one and the same CPU, where the system lets a process choose (the
+# benchmark inherits it): a process moved between the CPUs of a shared machine meets
+# their different loads and caches.
+if hasattr(os, "sched_setaffinity"):
+    os.sched_setaffinity(0, {max(os.sched_getaffinity(0))})
 
 args = [a for a in sys.argv[1:] if a != "--instructions"]
 bench = args[0]
