@@ -73,7 +73,8 @@ def adaptive():
 
 # One repetition of each side in turn: the load of the other users of a shared machine
 # changes from second to second, and both sides of a ratio are to meet the same.
-CASES = {"BM_simulate_into_rows": (balldrop.run, 20), "BM_one_run_into_rows/dop853_tol1e_6": (adaptive, 2000)}
+CASES = {"BM_simulate_into_rows": (balldrop.run, 20),
+         "BM_one_run_into_rows/dop853_tol1e_6": (adaptive, 2000)}
 UNIT = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3}
 times = {name: ([], []) for name in CASES}
 for _ in range(repeats):
@@ -103,15 +104,15 @@ line(f"run_drop, dop853 at 1e-6, {len(adaptive()['t'])} rows (C++)", one_run, on
 line("balldrop.run_adaptive('dop853', 1e-6, 1e-6)", run_adaptive, one_run)
 
 
-
-def instructions(command, cases):
-    """The instructions callgrind counts for command, a list: all, or with cases those of
-    the functions whose names hold it, inclusive."""
+def instructions(command, case=None):
+    """The instructions callgrind counts for command, a list: all of them, or with case,
+    a benchmark case's function, that function's, inclusive. Python's hash seed is fixed,
+    so that its dicts and sets do the same work from run to run."""
     with tempfile.TemporaryDirectory() as work:
         out = os.path.join(work, "cg.out")
         subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *command],
-                       check=True, capture_output=True)
-        if cases is None:
+                       check=True, capture_output=True, env=dict(os.environ, PYTHONHASHSEED="0"))
+        if case is None:
             totals = subprocess.run(["callgrind_annotate", out], check=True, capture_output=True,
                                     text=True).stdout
             return next(int(line.split()[0].replace(",", "")) for line in totals.splitlines()
@@ -119,18 +120,20 @@ def instructions(command, cases):
         lines = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", out],
                                check=True, capture_output=True, text=True).stdout.splitlines()
         return next(int(line.split()[0].replace(",", "")) for line in lines
-                    if f"{cases}(benchmark::State&" in line)
+                    if f"{case}(benchmark::State&" in line)
 
 
 # A warm run's instructions: the difference of two counts, 3 and 1 repetitions of the C++
 # case, 3300 and 300 calls in Python (whose start alone scatters by millions), over the
 # runs between them.
 if "--instructions" in sys.argv[1:]:
-    case = ["--benchmark_filter=BM_one_run_into_rows/dop853_tol1e_6$", "--benchmark_min_time=0.000001"]
-    cxx_runs = [instructions([bench, *case, f"--benchmark_repetitions={r}"], "BM_one_run_into_rows")
+    one = [bench, "--benchmark_filter=BM_one_run_into_rows/dop853_tol1e_6$",
+           "--benchmark_min_time=0.000001"]
+    cxx_runs = [instructions([*one, f"--benchmark_repetitions={r}"], "BM_one_run_into_rows")
                 for r in (1, 3)]
-    calls = "import balldrop, sys\nfor _ in range(int(sys.argv[1])): balldrop.run_adaptive('dop853', 1e-6, 1e-6)"
-    py_runs = [instructions([sys.executable, "-c", calls, str(n)], None) for n in (300, 3300)]
+    calls = ("import balldrop, sys\n"
+             "for _ in range(int(sys.argv[1])): balldrop.run_adaptive('dop853', 1e-6, 1e-6)")
+    py_runs = [instructions([sys.executable, "-c", calls, str(n)]) for n in (300, 3300)]
     cxx_count = (cxx_runs[1] - cxx_runs[0]) / 2
     py_count = (py_runs[1] - py_runs[0]) / 3000
     print(f"instructions of a warm run: run_drop (C++) {cxx_count:,.0f}, run_adaptive "
