@@ -6,7 +6,7 @@
 #   sequence writing the same 13 doubles a step into a preallocated C++ buffer of the
 #   module's layout (BM_simulate_into_rows), and the same leapfrog as a plain Python loop;
 # - run_adaptive("dop853", 1e-6, 1e-6) against the same run through the engine's run_drop
-#   in the module's layout (BM_one_run_into_rows/dop853_tol1e_6): the 45 rows of its
+#   in the module's layout (BM_one_run_into_rows/dop853_tol1e_6): the rows of its
 #   steps and events with their six columns, the exact trajectory made for the run and
 #   evaluated at each row, the events' times (goal: within 1.5 times the C++ run).
 # Each time is the least and the median of REPEATS repetitions, a repetition the mean time
