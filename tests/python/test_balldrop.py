@@ -546,3 +546,17 @@ def test_without_the_rest_rule_a_located_run_ends_and_sinks(bounce, tmp_path):
     assert out.returncode == 0, out.stderr
     last = (tmp_path / "n.csv").read_text().splitlines()[-1].split(",")
     assert float(last[0]) == 30.0 and float(last[1]) < 0.0
+
+
+@pytest.mark.parametrize("rows", [{}, {"every": 0.5}, {"times": [0.0, 1.0, 2.0]}])
+def test_a_run_s_columns_are_views_of_one_array_of_its_rows(rows):
+    # The rows are written once and handed out without a copy: every column, whether the
+    # rows' number was known before the run or only after it, is a view of the same array
+    # of rows, one row per time, in RUN_COLUMNS' order.
+    run = balldrop.run_adaptive("dop853", 1e-8, 1e-8, duration=20.0, **rows)
+    whole = run["t"].base
+    assert isinstance(whole, np.ndarray) and whole.flags.c_contiguous
+    assert whole.shape == (len(run["t"]), len(balldrop.RUN_COLUMNS))
+    for i, name in enumerate(balldrop.RUN_COLUMNS):
+        assert run[name].base is whole and np.shares_memory(run[name], whole[:, i])
+        assert same(run[name], whole[:, i])
