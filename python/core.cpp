@@ -134,7 +134,7 @@ const py::object* run_keys() {
 // events' times and t_rest. A refusal raises ValueError, a run that did not end whole
 // RuntimeError, in the engine's words. None for a number not given.
 py::dict run_one(const std::string& scheme, const py::object& bounce, const std::string& rest,
-                 const Params& p, const py::object& dt, const py::object& rtol,
+                 const py::object& restart, const Params& p, const py::object& dt, const py::object& rtol,
                  const py::object& atol, double duration, const py::object& every,
                  const py::object& times) {
   RunRequest request;
@@ -150,6 +150,10 @@ py::dict run_one(const std::string& scheme, const py::object& bounce, const std:
   if (!choice.empty()) throw py::value_error(choice);
   const std::string rest_refusal = check_rest(rest.c_str(), Spelling::name, request);
   if (!rest_refusal.empty()) throw py::value_error(rest_refusal);
+  const std::string restart_text = restart.is_none() ? "" : restart.cast<std::string>();
+  const std::string restart_refusal = check_restart(
+      restart.is_none() ? nullptr : restart_text.c_str(), Spelling::name, request);
+  if (!restart_refusal.empty()) throw py::value_error(restart_refusal);
   request.ball = params_of(p);
   request.duration = duration;
   if (given[Param::dt]) request.dt = dt.cast<double>();
@@ -363,6 +367,10 @@ PYBIND11_MODULE(_core, m) {
   std::vector<std::tuple<std::string, std::string>> treatments;
   for (const TreatmentName& t : treatment_names) treatments.emplace_back(t.name, t.what);
   m.attr("treatment_names") = treatments;
+  std::vector<std::tuple<std::string, std::string>> restarts;
+  for (const RestartName& r : restart_names) restarts.emplace_back(r.name, r.what);
+  m.attr("restart_names") = restarts;
+  m.attr("restart_default") = restart_name(restart_default);
   py::list trace;
   for (const char* c : trace_column_names) trace.append(c);
   m.attr("trace_columns") = trace;

@@ -32,8 +32,8 @@ __version__ = "@PROJECT_VERSION@"
 
 __all__ = [
     "Ball", "run", "run_scheme", "exact", "bounces", "rhs", "convergence_study",
-    "schemes_study", "run_adaptive", "SCHEMES", "ADAPTIVE", "TREATMENTS", "TRACE_COLUMNS",
-    "RUN_COLUMNS", "BALL_PARAMS", "__version__",
+    "schemes_study", "run_adaptive", "SCHEMES", "ADAPTIVE", "TREATMENTS", "RESTARTS",
+    "RESTART_DEFAULT", "TRACE_COLUMNS", "RUN_COLUMNS", "BALL_PARAMS", "__version__",
 ]
 
 #: The schemes, as ``run_scheme`` and the studies name them, in the studies' order.
@@ -42,6 +42,9 @@ SCHEMES: Tuple[str, ...] = tuple(name for name, _, _, _ in _core.scheme_names)
 ADAPTIVE: Tuple[str, ...] = tuple(name for name, _, _, pair in _core.scheme_names if pair)
 #: The bounce treatments.
 TREATMENTS: Tuple[str, ...] = tuple(name for name, _ in _core.treatment_names)
+#: How a pair starts again after an event, and the way it does unless told.
+RESTARTS: Tuple[str, ...] = tuple(name for name, _ in _core.restart_names)
+RESTART_DEFAULT: str = _core.restart_default
 #: The trace's 13 columns, in its order.
 TRACE_COLUMNS: Tuple[str, ...] = tuple(_core.trace_columns)
 #: The columns of one run, in the order of ``balldrop-schemes --out``'s file.
@@ -183,10 +186,11 @@ def run_scheme(scheme: str, bounce: str, dt: float, duration: float = 150.0,
     stops the flights shrinking) or "none" (it never does: the scheme chatters on the
     ground or sinks below it).
     """
-    return _run(scheme, bounce, ball, duration, rest, dt=_number("dt", dt))
+    return _run(scheme, bounce, ball, duration, rest, None, dt=_number("dt", dt))
 
 
-def _run(scheme, bounce, ball, duration, rest, dt=None, rtol=None, atol=None, every=None, times=None):
+def _run(scheme, bounce, ball, duration, rest, restart, dt=None, rtol=None, atol=None, every=None,
+         times=None):
     """One run through the engine's entry point, its refusals raised as the engine words
     them: the dict of run_scheme and run_adaptive."""
     if not isinstance(scheme, str):
@@ -195,14 +199,17 @@ def _run(scheme, bounce, ball, duration, rest, dt=None, rtol=None, atol=None, ev
         raise TypeError(f"bounce must be a name, not {type(bounce).__name__}")
     if not isinstance(rest, str):
         raise TypeError(f"rest must be a name, not {type(rest).__name__}")
-    return _core.run_one(scheme, bounce, rest, _params(ball), dt, rtol, atol,
+    if restart is not None and not isinstance(restart, str):
+        raise TypeError(f"restart must be a name, not {type(restart).__name__}")
+    return _core.run_one(scheme, bounce, rest, restart, _params(ball), dt, rtol, atol,
                          _number("duration", duration), every,
                          None if times is None else _times("times", times))
 
 
 def run_adaptive(scheme: str, rtol: float, atol: float, duration: float = 150.0,
                  ball: Ball | None = None, every: float | None = None,
-                 times=None, rest: str = "rule") -> Dict[str, np.ndarray]:
+                 times=None, rest: str = "rule",
+                 restart: str = RESTART_DEFAULT) -> Dict[str, np.ndarray]:
     """One run of an adaptive scheme, as ``balldrop-schemes --scheme dopri5 --rtol ...``.
 
     scheme is one of ADAPTIVE; its events are found on its steps' interpolants (the
@@ -212,8 +219,12 @@ def run_adaptive(scheme: str, rtol: float, atol: float, duration: float = 150.0,
     in [0, duration]), read from the interpolants; and also "accepted" and "rejected", the
     steps. Raises RuntimeError when the run gives up (with rest="none" the pile-up of a
     ball that loses energy may make it: the rest rule, "rule", lets it rest instead).
+    restart is how the pair starts again after each contact and apex, one of RESTARTS:
+    "carry" (the default, RESTART_DEFAULT) with the step that held the event, at most the
+    drag-free time to the next event, or "fresh" with its first step chosen from the
+    problem, as at the start.
     """
-    return _run(scheme, None, ball, duration, rest, rtol=_number("rtol", rtol),
+    return _run(scheme, None, ball, duration, rest, restart, rtol=_number("rtol", rtol),
                 atol=_number("atol", atol), every=_optional("every", every),
                 times=times)
 

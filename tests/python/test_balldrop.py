@@ -114,17 +114,20 @@ def test_one_run_is_the_programs_file(tmp_path, args):
     assert len(run["t"]) == math.floor(duration / dt * (1 + 1e-12)) + 1
 
 
-@pytest.mark.parametrize("scheme, tolerance, every", [
-    ("dopri5", "1e-6", None), ("dop853", "1e-9", None), ("dop853", "1e-8", "0.1"),
+@pytest.mark.parametrize("scheme, tolerance, every, restart", [
+    ("dopri5", "1e-6", None, None), ("dop853", "1e-9", None, None), ("dop853", "1e-8", "0.1", None),
+    ("dop853", "1e-9", None, "fresh"),
 ])
-def test_one_adaptive_run_is_the_programs_file(tmp_path, scheme, tolerance, every):
+def test_one_adaptive_run_is_the_programs_file(tmp_path, scheme, tolerance, every, restart):
     sampled = f"--every {every}" if every else ""
+    restarted = f"--restart {restart}" if restart else ""
     subprocess.run(f"'{SCHEMES_EXE}' --scheme {scheme} --bounce dense --rtol {tolerance} "
-                   f"--atol {tolerance} {sampled} --out run.csv", shell=True, check=True,
-                   cwd=tmp_path, stdout=subprocess.DEVNULL)
+                   f"--atol {tolerance} {sampled} {restarted} --out run.csv", shell=True,
+                   check=True, cwd=tmp_path, stdout=subprocess.DEVNULL)
     file = read_csv(tmp_path / "run.csv")
     run = balldrop.run_adaptive(scheme, float(tolerance), float(tolerance),
-                                every=float(every) if every else None)
+                                every=float(every) if every else None,
+                                restart=restart or balldrop.RESTART_DEFAULT)
     for name in ("t", "y", "v", "y_exact", "v_exact", "residual"):
         assert same(run[name], file[name]), name
     assert run["accepted"] > 0 and len(run["contacts"]) == 4
@@ -235,6 +238,10 @@ def dataclasses_error():
     (lambda: balldrop.run(ball="ball"), TypeError, ["ball must be a balldrop.Ball"]),
     (lambda: balldrop.run_scheme("verlet", "mirror", 0.1), ValueError, ["scheme: unknown scheme 'verlet'"]),
     (lambda: balldrop.run_scheme("rk4", "bounce", 0.1), ValueError, ["bounce: unknown treatment 'bounce'"]),
+    (lambda: balldrop.run_adaptive("dop853", 1e-6, 1e-6, restart="again"), ValueError,
+     ["restart: unknown restart 'again'; one of fresh, carry"]),
+    (lambda: balldrop.run_adaptive("dop853", 1e-6, 1e-6, restart=1), TypeError,
+     ["restart must be a name, not int"]),
     (lambda: balldrop.run_scheme("leapfrog", "events", 0.1), ValueError, ["mirror"]),
     (lambda: balldrop.run_scheme("leapfrog", "mirror", 0.1, ball=balldrop.Ball(restitution=0.8)),
      ValueError, ["restitution: 0.8 is below 1, and leapfrog, the program's own scheme, "
@@ -260,7 +267,7 @@ def dataclasses_error():
      ["more than 100000 ground contacts"]),
 ], ids=["height", "gravity", "nan", "inf", "little_drag", "tiny_radius", "thin_air",
         "restitution_zero", "restitution_nan", "height_text", "gravity_bool", "dt_zero", "too_many_steps", "long_duration",
-        "ball_text", "scheme", "treatment", "leapfrog_events", "leapfrog_inelastic",
+        "ball_text", "scheme", "treatment", "restart", "restart_number", "leapfrog_events", "leapfrog_inelastic",
         "adaptive_for_run_scheme",
         "fixed_for_run_adaptive", "rtol_zero", "atol_nan", "atol_text", "every_zero",
         "too_many_rows", "dt_text", "negative_time", "only_negative_time", "infinite_time",
