@@ -72,21 +72,33 @@ struct FactorBounds {
   }
 };
 
+// The index of the factor 1 in the list, where a controller that holds its error near the
+// tolerance settles.
+constexpr int unit_factor = [] {
+  int i = 0;
+  while (factors[i] != 1.0) ++i;
+  return i;
+}();
+
 // The step factor for the error norm err > 0 of an estimate of order n - 1.
+//
+// The bounds fall as the factors rise: the factor is that of the last bound that err does
+// not exceed, found by walking from the factor 1 to its neighbours. In a steady run that
+// takes two comparisons, each a branch that the processor predicts, so that the next step
+// is under way before the error norm is known: found by a search without branches, the
+// factor would hold every step back until the norm, its divisions and its root were done.
 template <int N>
 double step_factor(double err) {
   static constexpr FactorBounds<N> bounds{};
-  // The bounds fall as the factors rise: find the last one that err does not exceed.
-  int lo = -1, hi = factor_count;  // bound[lo] >= err > bound[hi], the ends outside
-  while (hi - lo > 1) {
-    const int mid = (lo + hi) / 2;
-    if (err <= bounds.bound[mid]) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
+  int i = unit_factor;
+  if (err <= bounds.bound[i]) {
+    while (i + 1 < factor_count && err <= bounds.bound[i + 1]) ++i;
+  } else {
+    do {
+      --i;
+    } while (i >= 0 && !(err <= bounds.bound[i]));
   }
-  return lo < 0 ? factor_min : factors[lo];
+  return i < 0 ? factor_min : factors[i];
 }
 
 // x^(1/n) for finite x > 0 and n from 2 to 8, for the first step's rule. With x = z 2^(n q), z in
