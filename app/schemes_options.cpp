@@ -71,7 +71,8 @@ std::string schemes_usage() {
       "       balldrop-schemes --scheme " +
       pair_names() +
       " --bounce dense --rtol R --atol A\n"
-      "                        [--every S] [--until T] [the ball's options] [--out FILE]\n"
+      "                        [--restart HOW] [--every S] [--until T] [the ball's options]\n"
+      "                        [--out FILE]\n"
       "       balldrop-schemes --restitution-study\n"
       "       balldrop-schemes --help | --version\n"
       "\n"
@@ -83,10 +84,11 @@ std::string schemes_usage() {
       "file's order_ column of the error before it; schemes.csv has every column. An\n"
       "adaptive row has its tolerance, its accepted and rejected steps, steps the accepted\n"
       "ones, dt the mean accepted step (150 s / steps), and no orders (nan). With the\n"
-      "ball's options or --until T alone (no --scheme): the same study of that drop over T,\n"
-      "its early errors at 4T/15 (the columns keep the names _40 and _150), a ladder\n"
-      "stopped before the steps that would pass the step bound; at --restitution below 1,\n"
-      "without leapfrog, which bounces elastically.\n"
+      "ball's options, --until T or --restart alone (no --scheme): the same study of that\n"
+      "drop over T, its early errors at 4T/15 (the columns keep the names _40 and _150), a\n"
+      "ladder stopped before the steps that would pass the step bound; at --restitution\n"
+      "below 1, without leapfrog, which bounces elastically; its pairs restarted as\n"
+      "--restart says.\n"
       "\n"
       "--restitution-study: the program's ball from 10 m at restitution 0.8 over 30 s, each\n"
       "scheme but leapfrog over its ladder and each adaptive scheme over its tolerances: a\n"
@@ -98,7 +100,9 @@ std::string schemes_usage() {
       "Evaluations: each of g - k v|v|, each closed-form drag solve, each spent locating\n"
       "an event. DOP853 reads its interpolant with three more, once for each step it is\n"
       "read on: at a located event in every run, at the early time in the study, and at\n"
-      "each step that holds a row with --every (774, 777 and 906 at 1e-8, the same steps).\n"
+      "each step that holds a row with --every (610, 613 and 700 at 1e-8, the same steps),\n"
+      "and re-takes its step up to an event with twelve more where its interpolant may be\n"
+      "off there by more than the tolerance allows.\n"
       "\n"
       "With options: one run of N = floor(T/dt) steps, a CSV row for each t = n*dt,\n"
       "n = 0 .. N, so that with T/dt whole the last row is the state at T, written in full\n"
@@ -116,9 +120,19 @@ std::string schemes_usage() {
     u += std::string("                        ") + t.name + ": " + t.what + "\n";
   u += "  --rest RULE         " + names_of(rest_names) +
        " (default rule): at a restitution below 1, whether the\n"
-       "                        ball rests once its next flight is shorter than dt (a pair:\n"
-       "                        than 64 eps t); leapfrog runs at restitution 1 only\n";
+       "                        ball rests once its next flight is shorter than dt; with euler\n"
+       "                        or mirror, which add G |g| dt to the leaving speed at each\n"
+       "                        contact (G = e, (1 + e)/2, or both added), than\n"
+       "                        4 G dt/(1 - e), twice the flight at which that gain stops\n"
+       "                        the flights shrinking; a pair: than 64 eps t; leapfrog runs\n"
+       "                        at restitution 1 only\n";
   for (const RestName& r : rest_names)
+    u += std::string("                        ") + r.name + ": " + r.what + "\n";
+  u += std::string("  --restart HOW       ") + names_of(restart_names) + " (default " +
+       restart_name(restart_default) +
+       "): how a pair starts again\n"
+       "                        after each contact and apex\n";
+  for (const RestartName& r : restart_names)
     u += std::string("                        ") + r.name + ": " + r.what + "\n";
   u += "  --dt DT             time step, s: above 0 and at most T, and at most " +
        std::to_string(grid_steps_max) +
@@ -225,7 +239,8 @@ bool parse_schemes_options(int argc, const char* const* argv, SchemesOptions& o,
   bool study = !values[out];
   for (std::size_t k = 0; k < run_opts.size(); ++k) {
     const Param p = run_opts[k].param;
-    const bool drop_input = p == Param::duration || (p != Param::none && param_range(p).field);
+    const bool drop_input = p == Param::duration || (p != Param::none && param_range(p).field) ||
+                            std::strcmp(run_opts[k].name, "restart") == 0;
     if (!drop_input && values[k]) study = false;
   }
   const char* file = values[out];  // the file is the command line's own

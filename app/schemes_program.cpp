@@ -54,7 +54,7 @@ char* format_budget_line(char* p, const char* label, double v) {
 // The study of the program's drop, or of the drop of the options: a table on standard
 // output and schemes.csv.
 int write_study(const SchemesOptions& o) {
-  const StudyDrop drop{o.run.ball, o.run.duration};
+  const StudyDrop drop{o.run.ball, o.run.duration, o.run.restart};
   std::vector<SchemeRow> rows(schemes_rows);
   std::size_t cut[std::size(scheme_ladders)] = {};
   std::size_t count = schemes_rows;
@@ -95,23 +95,40 @@ int write_study(const SchemesOptions& o) {
     }
     ++l;
   }
+  // With a restitution below 1 the contacts' loss is a term of the budget and has a line
+  // of its own, and the program's own scheme, elastic, is left out; at 1 the lines are
+  // the program's.
+  const bool inelastic = drop.ball.restitution < 1.0;
   char* p = put_shortest(put_text(buf, "\nThe trace's energy budget at "), last, drop.early());
   p = put_shortest(put_text(p, " s, dt = "), last, TimeGrid{}.dt);
-  put_line(std::cout, buf, put_text(p, " s: (E + drag work - E_0) / E_0\n"));
+  put_line(std::cout, buf,
+           put_text(p, inelastic ? " s: (E + drag work + contacts' loss - E_0) / E_0\n"
+                                 : " s: (E + drag work - E_0) / E_0\n"));
   const struct {
     const char* label;
     double v;
+    bool scheme;  // a figure of the program's own scheme
   } budget[] = {
-      {"  balldrop's trace, drag work over the rows before", b.trace},
-      {"  the exact drop through the same formulas", b.exact_trace},
-      {"    of it, the drag work stopping one step short", b.exact_work},
-      {"    of it, KE from the velocity half a step behind", b.exact_ke},
-      {"  the drag-free twin through the same formulas", b.twin_trace},
-      {"  balldrop's trace with the row's own drag work", b.own_work},
-      {"  balldrop's scheme measured at whole steps", b.whole_steps},
+      {"  balldrop's trace, drag work over the rows before", b.trace, true},
+      {"  the exact drop through the same formulas", b.exact_trace, false},
+      {"    of it, the drag work stopping one step short", b.exact_work, false},
+      {"    of it, KE from the velocity half a step behind", b.exact_ke, false},
+      {"  the drag-free twin through the same formulas", b.twin_trace, true},
+      {"  balldrop's trace with the row's own drag work", b.own_work, true},
+      {"  balldrop's scheme measured at whole steps", b.whole_steps, true},
   };
   for (const auto& line : budget) {
+    if (line.scheme && b.scheme_left_out) continue;
     put_line(std::cout, buf, format_budget_line(buf, line.label, line.v));
+  }
+  if (inelastic) {
+    put_line(std::cout, buf,
+             format_budget_line(buf, "  the exact contacts' loss, a term of its own", b.contacts));
+  }
+  if (b.scheme_left_out) {
+    std::cout << "  balldrop's trace and its twin: left out, the program's own scheme bounces "
+                 "elastically and this drop's restitution is "
+              << number_text(drop.ball.restitution) << '\n';
   }
   flush_console();
   return write_study_file(program, "schemes.csv", scheme_columns, rows.data(), count);

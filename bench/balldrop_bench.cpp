@@ -30,6 +30,7 @@
 #include "sim/one_run.h"
 #include "sim/root_finder.h"
 #include "sim/scheme_run.h"
+#include "sim/schemes.h"
 #include "sim/time_step.h"
 #include "sim/trace_columns.h"
 #include "study/convergence_study.h"
@@ -226,7 +227,7 @@ void BM_adaptive(benchmark::State& st) {
   long evaluations = 0;
   for (auto _ : st) {
     const RunTotals totals = run_adaptive(
-        pair, Tolerance{tol, tol}, model, model.duration, SampleTimes{},
+        pair, Tolerance{tol, tol}, Restart::fresh, model, model.duration, SampleTimes{},
         [](int, const SchemeSample&) {}, [](int, const SchemeSample&) {}, [](Event, double) {});
     evaluations = totals.evaluations;
     benchmark::DoNotOptimize(evaluations);
@@ -340,12 +341,10 @@ BENCHMARK(BM_boost_dopri5)
     ->Unit(benchmark::kMicrosecond);
 #endif
 
-// One run of the options' texts through the engine's run_drop, as the page's engine runs
-// it (web/binding.cpp's run): the inputs read by read_run, the rows kept in six columns
-// reserved for the planned rows, the events' times in two lists, no output. The native
-// time that bench/web_bench.py sets beside the same run in WebAssembly. (Not named
-// BM_run...: tools/count_instructions.sh counts those.)
-void BM_one_run(benchmark::State& st, std::vector<std::pair<const char*, const char*>> given) {
+// A run read from its options' texts by read_run, as a front-end reads it; false when
+// they are refused.
+bool read_options(const std::vector<std::pair<const char*, const char*>>& given,
+                  RunRequest& request) {
   const std::vector<RunOption> all = run_options();
   std::vector<const char*> values(all.size(), nullptr);
   for (const auto& [name, text] : given) {
@@ -353,9 +352,18 @@ void BM_one_run(benchmark::State& st, std::vector<std::pair<const char*, const c
       if (std::string(name) == all[k].name) values[k] = text;
     }
   }
-  RunRequest request;
   std::string field;
-  if (!read_run(values, Spelling::option, false, request, field).empty()) {
+  return read_run(values, Spelling::option, false, request, field).empty();
+}
+
+// One run of the options' texts through the engine's run_drop, as the page's engine runs
+// it (web/binding.cpp's run): the inputs read by read_run, the rows kept in six columns
+// reserved for the planned rows, the events' times in two lists, no output. The native
+// time that bench/web_bench.py sets beside the same run in WebAssembly. (Not named
+// BM_run...: tools/count_instructions.sh counts those.)
+void BM_one_run(benchmark::State& st, std::vector<std::pair<const char*, const char*>> given) {
+  RunRequest request;
+  if (!read_options(given, request)) {
     st.SkipWithError("the options were refused");
     return;
   }
@@ -394,6 +402,40 @@ BENCHMARK_CAPTURE(BM_one_run, rk4_events_dt0_01,
                   {{"scheme", "rk4"}, {"bounce", "events"}, {"dt", "0.01"}})
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMillisecond);
+
+// The same through run_drop as the Python module runs it (python/core.cpp's run_one): the
+// rows in one row-major buffer of six doubles a row, the layout of the module's array
+// (reserved where their number is known, else grown as they come), the events' times in
+// two lists. The C++ side of bench/python_bench.py's run_adaptive.
+void BM_one_run_into_rows(benchmark::State& st,
+                          std::vector<std::pair<const char*, const char*>> given) {
+  RunRequest request;
+  if (!read_options(given, request)) {
+    st.SkipWithError("the options were refused");
+    return;
+  }
+  long rows = 0;
+  for (auto _ : st) {
+    std::vector<double> values_of_rows;
+    const long planned = planned_rows(request);
+    if (planned > 0) values_of_rows.reserve(static_cast<std::size_t>(planned) * run_column_count);
+    std::vector<double> contacts, apexes;
+    const RunOutcome outcome = run_drop(
+        request,
+        [&](const RunRow& r) {
+          for (const RunColumn& c : run_columns) values_of_rows.push_back(r.*c.field);
+        },
+        [&](Event e, double t) { (e == Event::contact ? contacts : apexes).push_back(t); });
+    rows = outcome.rows;
+    benchmark::DoNotOptimize(values_of_rows.data());
+    benchmark::ClobberMemory();
+  }
+  st.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK_CAPTURE(BM_one_run_into_rows, dop853_tol1e_6,
+                  {{"scheme", scheme_name(Scheme::dop853)}, {"rtol", "1e-6"}, {"atol", "1e-6"}})
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMicrosecond);
 
 // The whole program run: 30000 steps, trace file and console lines.
 void BM_run(benchmark::State& st) {

@@ -3,8 +3,9 @@
 // own adaptive pairs: Boost.Odeint's dopri5 (with its dense output) and Fehlberg 7(8),
 // and SUNDIALS CVODE's Adams and BDF methods with root functions, on the ladder
 // rtol = atol = 10^(-3 - j/4), j = 0 .. 44. Each peer runs in the setups of Setup below;
-// balldrop's pairs run as they are (run_adaptive), and once with the step carried over
-// each event instead of the fresh start. One line per run:
+// balldrop's pairs run through run_adaptive with each restart (sim/adaptive.h's
+// Restart): as they run by default, the step carried over each event (setup `balldrop`),
+// and started afresh at each (`fresh`). One line per run:
 //   solver setup j tolerance evaluations err_y_150 microseconds runs
 // the evaluations counted by the right-hand side itself, summed over the restarts; the
 // error of the height at 150 s (at 60 s for the "fall:" lines) against the exact drop;
@@ -52,10 +53,9 @@ const BallModel model = make_ball_model();
 // - balldrop: balldrop's own setup, the apex and the contact as events and each piece
 //   between them on one branch of the law, g - k v (s v) with s the sign of v at the
 //   piece's start (+1 rising, -1 falling), continued smoothly past v = 0.
-// balldrop's pairs are themselves in its setup; for them `carry` is the same setup with
-// the step carried over each event (the length of the step the event cut) in place of
-// the first step chosen afresh.
-enum class Setup { user, apex, balldrop, carry };
+// balldrop's pairs are themselves in its setup: `balldrop` is their run as it is by
+// default, the step carried over each event (Restart::carry), `fresh` started afresh.
+enum class Setup { user, apex, balldrop, fresh };
 
 const char* setup_name(Setup setup) {
   switch (setup) {
@@ -65,14 +65,14 @@ const char* setup_name(Setup setup) {
       return "apex";
     case Setup::balldrop:
       return "balldrop";
-    case Setup::carry:
-      return "carry";
+    case Setup::fresh:
+      return "fresh";
   }
   return "?";
 }
 
 bool has_apex(Setup setup) { return setup != Setup::user; }
-bool on_branch(Setup setup) { return setup == Setup::balldrop || setup == Setup::carry; }
+bool on_branch(Setup setup) { return setup == Setup::balldrop || setup == Setup::fresh; }
 
 // The law's sign on a piece that starts with velocity v: 0 for the law with |v| itself.
 double piece_sign(Setup setup, double v) {
@@ -312,27 +312,17 @@ Result cvode(int method, double tol, Setup setup, double t_end) {
   return r;
 }
 
-// balldrop's own: a pair at a tolerance, through run_adaptive as the study runs it.
-Result balldrop_pair(Pair pair, double tol, double t_end) {
+// balldrop's own: a pair at a tolerance, through run_adaptive, started again after each
+// event as restart says.
+Result balldrop_pair(Pair pair, double tol, double t_end, Restart restart) {
   double y = std::nan("");
   const RunTotals totals = run_adaptive(
-      pair, Tolerance{tol, tol}, model, t_end, SampleTimes{},
+      pair, Tolerance{tol, tol}, restart, model, t_end, SampleTimes{},
       [&](int, const SchemeSample& s) {
         if (s.t == t_end) y = s.y;
       },
       [](int, const SchemeSample&) {}, [](Event, double) {});
   return {totals.evaluations, totals.failed ? std::nan("") : y};
-}
-
-// The same pair stepped as run_adaptive steps it, but each event's fresh start given the
-// length of the step the event cut in place of the starting rule's step (whose one
-// evaluation is still spent).
-Result balldrop_pair_carried(Pair pair, double tol, double t_end) {
-  AdaptiveRun run = adaptive_start(pair, Tolerance{tol, tol}, model, 0.0, drop_start(model));
-  while (run.t < t_end && !run.failed) {
-    if (adaptive_advance(run, model, t_end) != Event::none) run.h = run.h_step;
-  }
-  return {run.s.evaluations, run.failed ? std::nan("") : run.s.y};
 }
 
 // One measured point: a solver in a setup at a tolerance, to its end, and what it gave.
@@ -359,8 +349,10 @@ void add_points(std::vector<Point>& points, int j, double tol, double t_end, dou
   };
   for (const Pair pair : {Pair::dopri5, Pair::dop853}) {
     const char* solver = pair == Pair::dopri5 ? "balldrop-dopri5" : "balldrop-dop853";
-    add(solver, Setup::balldrop, [=] { return balldrop_pair(pair, tol, t_end); });
-    if (!fall) add(solver, Setup::carry, [=] { return balldrop_pair_carried(pair, tol, t_end); });
+    add(solver, Setup::balldrop, [=] { return balldrop_pair(pair, tol, t_end, Restart::carry); });
+    if (!fall) {
+      add(solver, Setup::fresh, [=] { return balldrop_pair(pair, tol, t_end, Restart::fresh); });
+    }
   }
   for (const Setup setup : {Setup::user, Setup::apex, Setup::balldrop}) {
     if (fall && setup != Setup::user) continue;

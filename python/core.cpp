@@ -97,13 +97,46 @@ std::tuple<py::array_t<double>, py::array_t<bool>> run(const Params& p, double d
   return {values, bounced};
 }
 
-// One run through the engine's entry point: the run's rows (a row per RunRow, in the
-// columns' order), its counts, its events' times, and the words of how it ended ("" when
-// whole). None for a number not given.
-py::tuple run_one(const std::string& scheme, const py::object& bounce, const std::string& rest,
-                  const Params& p, const py::object& dt, const py::object& rtol,
-                  const py::object& atol, double duration, const py::object& every,
-                  const py::object& times) {
+// A NumPy array of float64 of rows by columns over the doubles of a vector, which the
+// array then holds and frees with itself: the values are handed over without a copy.
+py::array_t<double> array_owning(std::vector<double>&& values, std::size_t columns) {
+  auto* held = new std::vector<double>(std::move(values));
+  const py::capsule owner(held, [](void* v) { delete static_cast<std::vector<double>*>(v); });
+  return py::array_t<double>({held->size() / columns, columns}, held->data(), owner);
+}
+
+// A one-dimensional array of float64 with the values.
+py::array_t<double> array_of(const std::vector<double>& values) {
+  py::array_t<double> a(static_cast<py::ssize_t>(values.size()));
+  std::copy(values.begin(), values.end(), a.mutable_data());
+  return a;
+}
+
+// The keys of run_one's dict, in its order: the columns' names, then the counts', the
+// events' and t_rest. Made at the first call, under the GIL, so that each is made and
+// hashed once; never freed: the interpreter may be gone when the program's static
+// objects are destroyed.
+const py::object* run_keys() {
+  static const py::object* const keys = [] {
+    auto* k = new std::vector<py::object>;
+    for (const RunColumn& c : run_columns) k->push_back(py::str(c.name));
+    for (const char* name :
+         {"evaluations", "accepted", "rejected", "contacts", "apexes", "t_rest"}) {
+      k->push_back(py::str(name));
+    }
+    return k->data();
+  }();
+  return keys;
+}
+
+// One run through the engine's entry point, as the dict of run_scheme and run_adaptive:
+// each column by name (a view of one array of rows, a row per RunRow), the counts, the
+// events' times and t_rest. A refusal raises ValueError, a run that did not end whole
+// RuntimeError, in the engine's words. None for a number not given.
+py::dict run_one(const std::string& scheme, const py::object& bounce, const std::string& rest,
+                 const Params& p, const py::object& dt, const py::object& rtol,
+                 const py::object& atol, double duration, const py::object& every,
+                 const py::object& times) {
   RunRequest request;
   GivenInputs given;
   given[Param::dt] = !dt.is_none();
@@ -135,12 +168,11 @@ py::tuple run_one(const std::string& scheme, const py::object& bounce, const std
   }
   raise_if(check_run_request(request));
 
-  // Rows straight into their array where their number is known, else gathered first.
+  // The rows in one vector of doubles, reserved at their number where that is known,
+  // which the returned array then holds: written once, never copied.
+  std::vector<double> values;
   const long planned = planned_rows(request);
-  py::array_t<double> rows =
-      new_array(planned >= 0 ? static_cast<std::size_t>(planned) : 0, run_column_count);
-  double* out = rows.mutable_data();
-  std::vector<RunRow> gathered;
+  if (planned > 0) values.reserve(static_cast<std::size_t>(planned) * run_column_count);
   std::vector<double> contacts, apexes;
   RunOutcome outcome;
   {
@@ -148,28 +180,29 @@ py::tuple run_one(const std::string& scheme, const py::object& bounce, const std
     outcome = run_drop(
         request,
         [&](const RunRow& r) {
-          if (planned >= 0) {
-            for (const RunColumn& c : run_columns) *out++ = r.*c.field;
-          } else {
-            gathered.push_back(r);
-          }
+          for (const RunColumn& c : run_columns) values.push_back(r.*c.field);
         },
         [&](Event e, double t) { (e == Event::contact ? contacts : apexes).push_back(t); });
   }
-  if (planned < 0) {
-    rows = new_array(gathered.size(), run_column_count);
-    double* o = rows.mutable_data();
-    for (const RunRow& r : gathered) {
-      for (const RunColumn& c : run_columns) *o++ = r.*c.field;
-    }
-  } else if (outcome.rows < planned) {
-    // A run that gave up: its rows so far.
-    rows = py::array_t<double>(rows[py::slice(0, outcome.rows, 1)]);
+  const std::string ended = run_end_text(request, outcome, Spelling::name);
+  if (!ended.empty()) throw std::runtime_error(ended);
+  const py::array_t<double> rows = array_owning(std::move(values), run_column_count);
+  // Each column a view of the rows: every run_column_count-th double from its own.
+  const py::object* key = run_keys();
+  py::dict d;
+  const py::ssize_t n = rows.shape(0);
+  const py::ssize_t stride = run_column_count * static_cast<py::ssize_t>(sizeof(double));
+  const double* column = rows.data();
+  for (int c = 0; c < run_column_count; ++c) {
+    d[*key++] = py::array_t<double>({n}, {stride}, column++, rows);
   }
-  return py::make_tuple(rows, outcome.totals.evaluations, outcome.totals.accepted,
-                        outcome.totals.rejected, py::array(py::cast(contacts)),
-                        py::array(py::cast(apexes)), run_end_text(request, outcome, Spelling::name),
-                        outcome.t_rest);
+  d[*key++] = outcome.totals.evaluations;
+  d[*key++] = outcome.totals.accepted;
+  d[*key++] = outcome.totals.rejected;
+  d[*key++] = array_of(contacts);
+  d[*key++] = array_of(apexes);
+  d[*key] = outcome.t_rest;
+  return d;
 }
 
 // Height and velocity of the exact drop at each time, over [0, until]; until None: up to

@@ -366,18 +366,72 @@ DropState interpolate(AdaptiveRun& run, const Ball& model, double theta) {
           run.s.evaluations, run.s0.lost};
 }
 
-// Sets the run going again from s at t: its first stage, and its first step chosen from
-// the problem, for the norm of (y, v) scaled by the tolerance: h0 = d0/d1 / 100 from the
-// state and its derivative, then from the change of the derivative over an Euler step of
-// h0 (one evaluation) h1 = (0.01 / max(d1, d2))^(1/(q+1)), and the step min(100 h0, h1).
+// The state at theta in (0, 1] of the last step, where an event cut it (apex: the velocity
+// turned there, else the height), from the step's interpolant. DOP853's interpolant is of
+// order 7, the step of 8, and across the events its steps are long (0.5 to 3.1 s at
+// rtol = atol = 1e-13): there an apex's height from it may lie 4e-11 m off the step's own,
+// which held the run above 1e-11 m at 150 s until a tolerance of 10^-13.75
+// (docs/numerics.md). So where the interpolant's last term at theta, F6 theta^4
+// (1 - theta)^3, in the component the event leaves to it (the height at an apex, the
+// velocity at a contact), passes that component's tolerance scale, the part of order 7 is
+// as large as the tolerance allows for all of it, and the state comes from the step
+// re-taken from the same start up to theta (twelve more evaluations, run.retaken counts
+// them), whose stages then replace the step's (its interpolant is made before, and kept).
+// Dormand-Prince's steps are short there and its interpolant within 5e-13 m of its
+// re-taken step: always its interpolant.
 template <typename T>
-void start_at(AdaptiveRun& run, const Ball& model, double t, const DropState& s) {
+DropState event_state(AdaptiveRun& run, const Ball& model, double theta, bool apex);
+
+template <>
+DropState event_state<Dopri5Table>(AdaptiveRun& run, const Ball& model, double theta, bool) {
+  return interpolate<Dopri5Table>(run, model, theta);
+}
+
+template <>
+DropState event_state<Dop853Table>(AdaptiveRun& run, const Ball& model, double theta, bool apex) {
+  const int c = apex ? 0 : 1;
+  const double u = 1.0 - theta;
+  const double last = run.dense[c][6] * theta * theta * theta * theta * u * u * u;
+  const double scale =
+      apex ? error_scale(run.s0.y, run.s1.y, run.tol) : error_scale(run.s0.v, run.s1.v, run.tol);
+  if (theta == 1.0 || std::fabs(last) <= scale) {
+    return interpolate<Dop853Table>(run, model, theta);
+  }
+  DropState at{};
+  trial<Dop853Table>(run, model, theta * run.h_step, at);
+  add_drag_work<Dop853Table>(run, model, theta * run.h_step, at);
+  at.evaluations = run.s.evaluations;
+  ++run.retaken;
+  return at;
+}
+
+// Puts the run at s at t, on the branch of s's velocity, with its first stage (one
+// evaluation): a piece's start, before its first step is chosen.
+void begin_piece(AdaptiveRun& run, const Ball& model, double t, const DropState& s) {
   run.t = t;
   run.s = s;
   run.rejected_before = false;
   // Rising after a contact; falling from rest, from an apex, or down to a contact.
   run.sign = s.v > 0.0 ? 1.0 : -1.0;
   run.a = accel(s.v, run.sign, model, run.s.evaluations);
+}
+
+// The first step h of a piece at t, with e < 1 never below 100 eps t, ten times the step
+// at which the run gives up: the low apexes of a ball whose bounces pile up would give a
+// first step that t cannot resolve. (The elastic runs keep their rule.)
+double first_step(double h, const Ball& model, double t) {
+  const double least = 100.0 * std::numeric_limits<double>::epsilon() * std::fabs(t);
+  return model.e < 1.0 ? std::max(h, least) : h;
+}
+
+// Sets the run going again from s at t: its first stage, and its first step chosen from
+// the problem, for the norm of (y, v) scaled by the tolerance: h0 = d0/d1 / 100 from the
+// state and its derivative, then from the change of the derivative over an Euler step of
+// h0 (one evaluation) h1 = (0.01 / max(d1, d2))^(1/(q+1)), and the step min(100 h0, h1)
+// (whose h0 scales with the height).
+template <typename T>
+void start_at(AdaptiveRun& run, const Ball& model, double t, const DropState& s) {
+  begin_piece(run, model, t, s);
   const double scale_y = run.tol.atol + run.tol.rtol * std::fabs(s.y);
   const double scale_v = run.tol.atol + run.tol.rtol * std::fabs(s.v);
   const double d0 = rms(s.y / scale_y, s.v / scale_v);
@@ -388,12 +442,21 @@ void start_at(AdaptiveRun& run, const Ball& model, double t, const DropState& s)
   const double d2 = rms((v1 - s.v) / scale_y, (a1 - run.a) / scale_v) / h0;
   const double d = std::max(d1, d2);
   const double h1 = d <= 1e-15 ? std::max(1e-6, h0 * 1e-3) : root_of(0.01 / d, root_degree<T>());
-  run.h = std::min(100.0 * h0, h1);
-  // With e < 1, never below 100 eps t, ten times the step at which the run gives up: the
-  // rule's h0 scales with the height, and the low apexes of a ball whose bounces pile up
-  // would give a first step that t cannot resolve. (The elastic runs keep their rule.)
-  const double least = 100.0 * std::numeric_limits<double>::epsilon() * std::fabs(t);
-  if (model.e < 1.0) run.h = std::max(run.h, least);
+  run.h = first_step(std::min(100.0 * h0, h1), model, t);
+}
+
+// Sets the run going again from the event's state s at t with the step that held the
+// event (run.h_step), at most the drag-free time to the next event: after a contact leaving
+// at w, the rise w/|g|, which the drag only shortens; after an apex at y, the fall
+// sqrt(2 y/|g|), which the drag only lengthens. So the first step ends by about the next
+// event, where the step's sign tests see it, and a step that held a long flight is not
+// carried into a short one (as the flights of a ball that loses energy shrink). One
+// evaluation, the first stage.
+void carry_at(AdaptiveRun& run, const Ball& model, double t, const DropState& s) {
+  begin_piece(run, model, t, s);
+  const double g_abs = -model.g;
+  const double next = s.v > 0.0 ? s.v / g_abs : std::sqrt(2.0 * s.y / g_abs);
+  run.h = first_step(next > 0.0 ? std::min(run.h_step, next) : run.h_step, model, t);
 }
 
 template <typename T>
@@ -455,7 +518,7 @@ Event advance(AdaptiveRun& run, const Ball& model, double t_end) {
   ensure_interpolant<T>(run, model);
   const int component = apex ? 1 : 0;
   const double theta = interpolant_root([&](double th) { return along<T>(run, component, th); });
-  DropState at = interpolate<T>(run, model, theta);
+  DropState at = event_state<T>(run, model, theta, apex);
   if (apex) {
     at.v = 0.0;
   } else {
@@ -466,9 +529,10 @@ Event advance(AdaptiveRun& run, const Ball& model, double t_end) {
   }
   const double t_event = theta == 1.0 ? run.t : run.t0 + theta * run.h_step;
   const double g_abs = -model.g;
-  // A pair started afresh on the ground at the speed w first tries about w/|g|, half the
-  // flight (start_at's 100 h0), and gives up below 10 eps t: so its flights rest below
-  // 16 times what t resolves, 64 eps t, three times the flight it could no longer start.
+  // A pair started again on the ground at the speed w first tries about w/|g|, half the
+  // flight (start_at's 100 h0, carry_at's bound), and gives up below 10 eps t: so its
+  // flights rest below 16 times what t resolves, 64 eps t, three times the flight it could
+  // no longer start.
   if (!apex && model.rest == RestRule::rule &&
       comes_to_rest(at.v, g_abs, model.e, 16.0 * rest_resolution(t_event))) {
     run.resting = true;
@@ -481,7 +545,11 @@ Event advance(AdaptiveRun& run, const Ball& model, double t_end) {
     run.s = at;
     return Event::contact;
   }
-  start_at<T>(run, model, t_event, at);
+  if (run.restart == Restart::carry) {
+    carry_at(run, model, t_event, at);
+  } else {
+    start_at<T>(run, model, t_event, at);
+  }
   return apex ? Event::apex : Event::contact;
 }
 
@@ -500,10 +568,11 @@ auto with_table(Pair pair, F&& f) {
 }  // namespace
 
 AdaptiveRun adaptive_start(Pair pair, Tolerance tol, const Ball& model, double t,
-                           const DropState& s) {
+                           const DropState& s, Restart restart) {
   AdaptiveRun run{};
   run.pair = pair;
   run.tol = tol;
+  run.restart = restart;
   run.t0 = t;
   run.s0 = s;
   with_table(pair, [&](auto table) { start_at<decltype(table)>(run, model, t, s); });

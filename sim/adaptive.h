@@ -48,6 +48,7 @@ inline constexpr long adaptive_steps_max = 10000000;
 struct AdaptiveRun {
   Pair pair;
   Tolerance tol;
+  Restart restart;
   double t;              // now, s
   DropState s;           // the state now; s.evaluations counts every evaluation of the run
   double sign;           // the sign of v on this piece: the drag law's branch (adaptive.cpp)
@@ -56,6 +57,7 @@ struct AdaptiveRun {
   bool rejected_before;  // the last trial was rejected: the next accepted one may not grow
   long accepted;         // steps accepted, one cut at an event among them
   long rejected;         // steps rejected
+  long retaken;          // DOP853's steps re-taken up to an event (adaptive.cpp)
   bool failed;           // the step fell below what a double of t can resolve, or too many
   bool resting;          // the rest rule fired (sim/bounce.h): at rest from rest_from on
   double rest_from;      // the contact where it fired, s
@@ -76,16 +78,19 @@ struct AdaptiveRun {
 };
 
 // A run from the state s at t: the first stage evaluated, the first step chosen from the
-// problem (the rule of Hairer, Norsett and Wanner, II.4, one more evaluation).
+// problem (the rule of Hairer, Norsett and Wanner, II.4, one more evaluation); after each
+// event the run starts again as restart says.
 AdaptiveRun adaptive_start(Pair pair, Tolerance tol, const Ball& model, double t,
-                           const DropState& s);
+                           const DropState& s, Restart restart = Restart::fresh);
 
 // One accepted step, not past t_end, retrying rejected ones. When the step holds an
 // event (the velocity from up to not up: an apex; the height from above 0 to not above:
 // a contact; the apex first if both), it is found as the root of the step's interpolant
-// in time, the state set there from the interpolant, then the velocity set to 0 (apex) or
-// the height to 0 and the velocity reversed (contact), and the run started afresh there.
-// Returns the event, Event::none for a step that holds none.
+// in time, the state set there from the interpolant (DOP853: from the step re-taken up to
+// there where its interpolant may be off by more than the tolerance allows), then the
+// velocity set to 0 (apex) or the height to 0 and the velocity reversed (contact), and the
+// run started again there as run.restart says. Returns the event, Event::none for a step
+// that holds none.
 //
 // With e < 1 the rest rule holds at each contact with the resolution rest_resolution(t):
 // the ball then rests, and from there each call steps to t_end at once, evaluating

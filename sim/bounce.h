@@ -57,13 +57,29 @@ inline double rest_resolution(double t) {
 // The rest rule, for every scheme and treatment: a contact whose leaving speed w gives a
 // flight too short to resolve ends the flights, and the ball rests on the ground, y = 0
 // and v = 0, from then on. The flight is 2 w/|g| without drag (with drag it is shorter);
-// too short is below resolution: a fixed-step scheme's dt, for the next flight would
-// fall inside one step, where the scheme could only chatter on the ground or sink
-// through it; an adaptive pair's rest_resolution(t), the flights that the doubles of t
-// still tell apart, as the exact trajectory does. Never at e = 1: the elastic flights
-// never shrink, and the elastic runs stay those of their pins.
+// too short is below resolution: a fixed-step run's step_rest_resolution, a flight inside
+// one step, where the scheme could only chatter on the ground or sink through it, or one
+// that the scheme's own gain per contact keeps from shrinking; an adaptive pair's
+// rest_resolution(t), the flights that the doubles of t still tell apart, as the exact
+// trajectory does. Never at e = 1: the elastic flights never shrink, and the elastic runs
+// stay those of their pins.
 inline bool comes_to_rest(double w, double g_abs, double e, double resolution) {
   return e < 1.0 && 2.0 * w / g_abs < resolution;
+}
+
+// The resolution of the rest rule for a fixed-step run of step dt whose scheme and bounce
+// treatment add `gain` |g| dt to the leaving speed at each contact beyond e times the
+// arrival speed (explicit Euler gains on each flight, the mirror at each reflection; a
+// scheme exact on a parabola with located contacts adds nothing: gain 0). Such a run's
+// flights stop shrinking where that gain makes up for the contact's loss,
+// (1 - e) w = gain |g| dt: their fixed point, a flight 2 w/|g| of 2 gain dt/(1 - e), which
+// they approach from above and never pass. The next flight is resolved while the loss is
+// more than twice the gain: so the resolution is twice the fixed point's flight,
+// 4 gain dt/(1 - e), and at least dt, a flight inside one step. For e < 1 only; with no
+// gain it is dt exactly.
+inline double step_rest_resolution(double dt, double e, double gain) {
+  const double fixed_point_twice = 4.0 * gain * dt / (1.0 - e);
+  return fixed_point_twice > dt ? fixed_point_twice : dt;
 }
 
 // The time at which a ball that rests at a contact at t with leaving speed w comes to

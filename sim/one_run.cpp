@@ -79,13 +79,38 @@ std::string check_rest(const char* rest_text, Spelling spelling, RunRequest& req
          shown_text(rest_text) + "'; one of " + names_of(rest_names);
 }
 
+namespace {
+
+// The restart by name, any scheme: the study's pairs.
+std::string restart_by_name(const char* restart_text, Spelling spelling, RunRequest& request) {
+  request.restart = restart_default;
+  if (!restart_text || restart_named(restart_text, request.restart)) return "";
+  return std::string(spelling == Spelling::option ? "--restart" : "restart") +
+         ": unknown restart '" + shown_text(restart_text) + "'; one of " + names_of(restart_names);
+}
+
+}  // namespace
+
+std::string check_restart(const char* restart_text, Spelling spelling, RunRequest& request) {
+  const std::string named = restart_by_name(restart_text, spelling, request);
+  if (!named.empty() || !restart_text) return named;
+  const std::string option = spelling == Spelling::option ? "--restart" : "restart";
+  if (!adaptive_scheme(request.scheme)) {
+    return option + ": " + scheme_name(request.scheme) + " steps a fixed " +
+           param_spelled(Param::dt, spelling) + "; " + option + " is for the adaptive schemes";
+  }
+  return "";
+}
+
 bool run_is_adaptive(const RunRequest& request, Pair& pair) {
   return pair_of(request.scheme, pair);
 }
 
 std::vector<RunOption> run_options() {
-  std::vector<RunOption> o = {
-      {"scheme", Param::none}, {"bounce", Param::none}, {"rest", Param::none}};
+  std::vector<RunOption> o = {{"scheme", Param::none},
+                              {"bounce", Param::none},
+                              {"rest", Param::none},
+                              {"restart", Param::none}};
   for (const Param p : {Param::dt, Param::rtol, Param::atol, Param::every, Param::duration}) {
     o.push_back({param_range(p).option, p});
   }
@@ -137,6 +162,14 @@ std::string read_run(const std::vector<const char*>& values, Spelling spelling, 
       refused = "rest";
       return rest;
     }
+  }
+  // The study runs all its pairs with the restart; one run takes it with a pair only.
+  const char* restart_text = values.size() > 3 ? values[3] : nullptr;
+  const std::string restart = study ? restart_by_name(restart_text, spelling, run)
+                                    : check_restart(restart_text, spelling, run);
+  if (!restart.empty()) {
+    refused = "restart";
+    return restart;
   }
   // Every number as a decimal, into the input its option sets.
   for (std::size_t k = 0; k < options.size() && k < values.size(); ++k) {

@@ -37,6 +37,7 @@ struct RunRequest {
   BallParams ball;
   double dt = TimeGrid{}.dt;              // a fixed-step scheme's step, s
   Tolerance tol{no_default, no_default};  // a pair's
+  Restart restart = restart_default;      // how a pair starts again after each event
   double duration = TimeGrid{}.duration;  // s
   RowsAt rows = RowsAt::steps;
   double every = 0.0;             // RowsAt::every: the rows' spacing, s
@@ -120,6 +121,11 @@ std::string check_choice(const char* scheme_text, const char* bounce_text, const
 // null (not given: the rule). Returns the refusal's words, spelled for the front-end, or "".
 std::string check_rest(const char* rest_text, Spelling spelling, RunRequest& request);
 
+// How a pair restarts by name into request.restart: "fresh" or "carry" (restart_names);
+// restart_text may be null (not given: restart_default). Given, it goes with a pair only:
+// request.scheme must be set. Returns the refusal's words, spelled for the front-end, or "".
+std::string check_restart(const char* restart_text, Spelling spelling, RunRequest& request);
+
 // The run's numbers: the ball, the duration, then the step or the tolerances and the rows.
 // Leapfrog with a restitution below 1 is refused (Limit::elastic_scheme): the program's
 // own step sequence bounces elastically.
@@ -129,16 +135,17 @@ Refusal check_run_request(const RunRequest& request);
 // after its "--", a page's address keys), in the usage text's order: the scheme, the
 // treatment and the rest rule, the run's numbers, the ball's.
 struct RunOption {
-  const char* name;  // "scheme", "bounce", "rest", "dt", ..., "rho-air"
+  const char* name;  // "scheme", "bounce", "rest", "restart", "dt", ..., "rho-air"
   Param param;       // Param::none for the three names
 };
 std::vector<RunOption> run_options();
 
 // A run read from its inputs' texts, values[i] that of run_options()[i] (nullptr: not
 // given): the scheme and treatment with the inputs that go with them (check_choice), the
-// rest rule (check_rest), each
+// rest rule (check_rest), the restart (check_restart), each
 // number a decimal (read_decimal), then the numbers' checks (check_run_request). With
-// study, no scheme is asked for and only the ball and the duration are read and checked.
+// study, no scheme is asked for and only the ball, the duration and the restart are read
+// and checked.
 // Returns the refusal's words, spelled for the front-end, or ""; refused is then the
 // option it names ("" for none).
 std::string read_run(const std::vector<const char*>& values, Spelling spelling, bool study,
@@ -208,7 +215,7 @@ RunOutcome run_drop(const RunRequest& request, RowSink&& row, EventSink&& event)
     }
     const bool sampled = request.rows != RowsAt::steps;
     out.totals = run_adaptive(
-        pair, request.tol, model, request.duration, samples,
+        pair, request.tol, request.restart, model, request.duration, samples,
         [&](int, const SchemeSample& s) {
           if (!sampled) put(s);
         },

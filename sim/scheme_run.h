@@ -145,15 +145,15 @@ struct SampleTimes {
 };
 
 // The run of an adaptive pair with the tolerance over the duration, its events on its
-// interpolants (sim/adaptive.h). step_row(n, sample) is told the start, each accepted
-// step's end and each event, with the state after it (height 0 and the velocity reversed
-// at a contact); sample_row(n, sample) the interpolated state at each of the sample times
-// (DOP853 evaluates its interpolant's extra stages only for a step that a sample or an
+// interpolants (sim/adaptive.h), restarted after each as restart says. step_row(n, sample) is told
+// the start, each accepted step's end and each event, with the state after it (height 0 and the
+// velocity reversed at a contact); sample_row(n, sample) the interpolated state at each of the
+// sample times (DOP853 evaluates its interpolant's extra stages only for a step that a sample or an
 // event reads). The residual is as a whole-step scheme's, with the drag work integrated
 // as the third component. event(Event, t) is told each contact and apex. Allocates
 // nothing.
 template <typename StepOutput, typename SampleOutput, typename EventOutput>
-RunTotals run_adaptive(Pair pair, Tolerance tol, const Ball& ball, double duration,
+RunTotals run_adaptive(Pair pair, Tolerance tol, Restart restart, const Ball& ball, double duration,
                        const SampleTimes& samples, StepOutput&& step_row, SampleOutput&& sample_row,
                        EventOutput&& event) {
   const double nan = std::nan("");
@@ -164,7 +164,7 @@ RunTotals run_adaptive(Pair pair, Tolerance tol, const Ball& ball, double durati
   };
   RunTotals totals{0, nan};
   const DropState start = drop_start(ball);
-  AdaptiveRun run = adaptive_start(pair, tol, ball, 0.0, start);
+  AdaptiveRun run = adaptive_start(pair, tol, ball, 0.0, start, restart);
   const long sample_count = samples.size(duration);
   int row = 0;
   long next = 0;  // the next sample

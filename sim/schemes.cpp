@@ -89,6 +89,17 @@ bool rest_named(const char* name, RestRule& rest) {
   return e != nullptr;
 }
 
+bool restart_named(const char* name, Restart& restart) {
+  const RestartName* e = entry_named(restart_names, name);
+  if (e) restart = e->restart;
+  return e != nullptr;
+}
+
+const char* restart_name(Restart restart) {
+  const RestartName* e = entry_of(restart_names, &RestartName::restart, restart);
+  return e ? e->name : "";
+}
+
 bool whole_step_of(Scheme scheme, WholeStep& whole) {
   if (scheme_kind(scheme) != SchemeKind::whole_step) return false;
   whole = static_cast<WholeStep>(static_cast<int>(scheme));
@@ -256,6 +267,28 @@ Root hermite_root(const DropState& s, const DropState& end, double h, bool heigh
   return {b * h, at};
 }
 
+// The speed that the scheme and treatment add to the leaving speed at each contact beyond
+// e times the arrival speed, in units of |g| dt: the gain of step_rest_resolution
+// (sim/bounce.h).
+// - Explicit Euler: its energy grows by (g dt)^2/2 each step, so a flight of
+//   2 w/(|g| dt) steps arrives about |g| dt faster than it left, and leaves the next
+//   contact at e (w + |g| dt): e. Its flights settle at 2 e dt/(1 - e) and less than a
+//   step more, for the contact inside its last step (measured at dt = 0.005 s with a
+//   located contact and no rule: 2.63, 8.67 and 18.67 dt at e = 0.5, 0.8 and 0.9), above
+//   dt for e above 1/3: with the resolution dt it would never rest.
+// - The mirror: a step that ends a time s below the ground, 0 <= s < dt, leaves at
+//   e (u + |g| s) from e times the depth, the state of a ball that left the ground at
+//   about e u + (1 + e) |g| s: (1 + e)/2 with s at dt/2. Its flights settle near
+//   (1 + e)/(1 - e) dt, 3, 9 and 19 dt at e = 0.5, 0.8 and 0.9 (measured: 3, 8 and
+//   18 whole steps for kick-drift-kick and RK4), and with Euler's gain added near
+//   (1 + 3 e)/(1 - e) dt, 5, 17 and 37 dt (measured: 5, 17 and 36.5 steps).
+// - Kick-drift-kick and RK4 with a located contact: exact on a parabola, and the drag's
+//   error over a flight of their order in dt: 0, the resolution dt.
+double contact_gain(WholeStep scheme, BounceTreatment treatment, double e) {
+  const double flight = scheme == WholeStep::euler ? e : 0.0;
+  return treatment == BounceTreatment::mirror ? flight + 0.5 * (1.0 + e) : flight;
+}
+
 }  // namespace
 
 DropState drop_start(const Ball& model) { return {model.h0, 0.0, 0.0, 0}; }
@@ -269,11 +302,15 @@ StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
   const double dt = model.dt;
   const double g_abs = -model.g;
   if (model.e < 1.0 && at_rest(s.y, s.v)) return events;
-  // The rest rule at a contact at `after` into the step: the leaving energy taken too.
+  // The rest rule at a contact at `after` into the step: the energy the ball leaves with
+  // taken too (the mirror's height with it; a located contact leaves from 0).
   auto rest_if_resolved_not = [&](double after) {
-    if (model.rest == RestRule::none || !comes_to_rest(s.v, g_abs, model.e, dt)) return false;
+    if (model.rest == RestRule::none || !(model.e < 1.0)) return false;
+    const double resolution =
+        step_rest_resolution(dt, model.e, contact_gain(scheme, treatment, model.e));
+    if (!comes_to_rest(s.v, g_abs, model.e, resolution)) return false;
     events.rest_after = rest_time(after, s.v, g_abs, model.e);
-    s.lost = s.lost + kinetic_energy(s.v, model);
+    s.lost = s.lost + drop_energy(s.y, s.v, model);
     s.y = 0.0;
     s.v = 0.0;
     return true;

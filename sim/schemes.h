@@ -93,17 +93,38 @@ inline constexpr RestName rest_names[] = {
     {RestRule::none, "none", "never rest: the schemes chatter, sink or give up"},
 };
 
+// How a pair starts again after an event (sim/adaptive.cpp): `fresh` chooses the first
+// step from the problem, as at the drop's start (one more evaluation); `carry` takes the
+// step that held the event, at most the drag-free time to the next event.
+enum class Restart { fresh, carry };
+
+struct RestartName {
+  Restart restart;
+  const char* name;
+  const char* what;
+};
+inline constexpr RestartName restart_names[] = {
+    {Restart::fresh, "fresh", "the first step chosen from the problem, as at the start"},
+    {Restart::carry, "carry", "the step that held the event, at most the drag-free flight"},
+};
+
+// The restart of the pairs when none is named: the one the work-precision ladder shows
+// cheaper (docs/numerics.md).
+inline constexpr Restart restart_default = Restart::carry;
+
 // "leapfrog", "euler", ...; "mirror", "contact", "events", "dense".
 const char* scheme_name(Scheme scheme);
 int scheme_order(Scheme scheme);
 SchemeKind scheme_kind(Scheme scheme);
 double scheme_drag_limit(Scheme scheme);
 const char* treatment_name(BounceTreatment treatment);
+const char* restart_name(Restart restart);
 
 // The scheme or treatment of that name; false when there is none.
 bool scheme_named(const char* name, Scheme& scheme);
 bool treatment_named(const char* name, BounceTreatment& treatment);
 bool rest_named(const char* name, RestRule& rest);
+bool restart_named(const char* name, Restart& restart);
 
 // Whether the scheme steps whole steps of a fixed dt, and which; false for leapfrog and
 // the adaptive pairs.
@@ -163,9 +184,11 @@ DropState drop_start(const Ball& model);
 // rising and k v (-v) falling, which is k v|v| on that side and its smooth continuation
 // past v = 0: a step over an apex stays smooth up to the apex its interpolant finds.
 //
-// With e < 1 the rest rule (sim/bounce.h) holds with the resolution dt: at a contact whose
-// next flight would be shorter than dt the ball rests, y = 0 and v = 0, its leaving
-// energy counted as taken by the contact; a step from rest evaluates nothing.
+// With e < 1 the rest rule (sim/bounce.h) holds with the resolution step_rest_resolution:
+// at a contact whose next flight would be shorter than dt, or for explicit Euler and the
+// mirror than twice the flight at which their own gain per contact stops the flights
+// shrinking, the ball rests, y = 0 and v = 0, the energy it leaves with counted as taken
+// by the contact; a step from rest evaluates nothing.
 StepEvents scheme_step(DropState& s, const BallModel& model, WholeStep scheme,
                        BounceTreatment treatment);
 

@@ -45,8 +45,8 @@ void restitution_study(RestitutionRow (&rows)[restitution_rows]) {
         at.times = &early;
         at.count = 1;
         totals = run_adaptive(
-            pair, Tolerance{r.tolerance, r.tolerance}, derive_ball(ball), restitution_duration, at,
-            [&](int, const SchemeSample& s) { r.y_end = s.y; },
+            pair, Tolerance{r.tolerance, r.tolerance}, restart_default, derive_ball(ball),
+            restitution_duration, at, [&](int, const SchemeSample& s) { r.y_end = s.y; },
             [&](int, const SchemeSample& s) { r.err_y_5 = s.y - y_exact_early; },
             [](Event, double) {});
       } else {

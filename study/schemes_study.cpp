@@ -77,7 +77,7 @@ SchemeRow adaptive_row(Scheme scheme, double tolerance, const ExactTrajectory& e
   at_early.every = drop.early();
   at_early.until = drop.early();
   const RunTotals totals = run_adaptive(
-      pair, Tolerance{tolerance, tolerance}, model, model.duration, at_early,
+      pair, Tolerance{tolerance, tolerance}, drop.restart, model, model.duration, at_early,
       [&](int, const SchemeSample& s) {
         const double err = s.y - exact_at(exact, s.t).y;
         if (std::fabs(err) > largest) {
@@ -173,44 +173,74 @@ BudgetParts trace_budget_parts(const StudyDrop& drop) {
            : own->trajectory();
 
   BudgetParts parts{};
-  // The program's rows: its trace's budget, the twin's, and the row's own work added.
-  TraceBudget budget;
-  double twin_start = 0.0;
-  SimState state = initial_state(model);
-  simulate(state, model, n_early + 1, [&](int ts, const SimState& s) {
-    const double twin = drop_energy(s.y_nodrag, s.vy_nodrag, model);
-    if (ts == 0) twin_start = twin;
-    const double residual = trace_residual(budget, ts, s, model);
-    if (ts == n_early) {
-      parts.trace = residual;
-      parts.twin_trace = (twin - twin_start) / twin_start;
-      // The budget's work now holds this row's too.
-      parts.own_work = (s.E_tot + budget.work - budget.start) / budget.start;
-    }
-  });
-  run_scheme(Scheme::leapfrog, BounceTreatment::mirror, model, n_early,
-             [&](int n, const SchemeSample& s) {
-               if (n == n_early) parts.whole_steps = s.residual;
-             });
+  const double nan = std::nan("");
+  // The program's own scheme bounces elastically and is refused below 1: a drop that
+  // loses energy at its contacts has no trace of it to take apart.
+  parts.scheme_left_out = drop.ball.restitution < 1.0;
+  parts.trace = parts.twin_trace = parts.own_work = parts.whole_steps = nan;
+  if (!parts.scheme_left_out) {
+    // The program's rows: its trace's budget, the twin's, and the row's own work added.
+    TraceBudget budget;
+    double twin_start = 0.0;
+    SimState state = initial_state(model);
+    simulate(state, model, n_early + 1, [&](int ts, const SimState& s) {
+      const double twin = drop_energy(s.y_nodrag, s.vy_nodrag, model);
+      if (ts == 0) twin_start = twin;
+      const double residual = trace_residual(budget, ts, s, model);
+      if (ts == n_early) {
+        parts.trace = residual;
+        parts.twin_trace = (twin - twin_start) / twin_start;
+        // The budget's work now holds this row's too.
+        parts.own_work = (s.E_tot + budget.work - budget.start) / budget.start;
+      }
+    });
+    run_scheme(Scheme::leapfrog, BounceTreatment::mirror, model, n_early,
+               [&](int n, const SchemeSample& s) {
+                 if (n == n_early) parts.whole_steps = s.residual;
+               });
+  }
 
+  // What the exact contacts took up to t, as the budget counts it: each one's
+  // 1/2 m (1 - e^2) u^2, and once the ball rests all that the last one left with, which
+  // the flights after it take. Exactly 0 when elastic.
+  auto contacts_lost = [&](double t) {
+    TraceBudget contacts;
+    for (int i = 0; i < exact.bounces && exact.bounce[i].t_contact <= t; ++i) {
+      add_contact_loss(contacts, exact.bounce[i].v_contact, exact.bounce[i].v_leave, model);
+    }
+    if (exact.bounces > 0 && exact.t_rest <= t) {
+      add_contact_loss(contacts, exact.bounce[exact.bounces - 1].v_leave, 0.0, model);
+    }
+    return contacts.lost;
+  };
   // The exact drop through the trace's formulas: heights at t_n, velocities at
-  // t_n - dt/2, the drag work over the rows before.
-  double exact_work = 0.0, exact_start = 0.0;
+  // t_n - dt/2, the drag work over the rows before, and the contacts' loss as a term of
+  // its own, up to the velocity's time, whose KE the contacts take.
+  TraceBudget exact_budget;
   for (int n = 0; n <= n_early; ++n) {
     const double t = step_time(n, model);
     const double y = exact_at(exact, t).y;
     const double v_half = exact_at(exact, t - 0.5 * model.dt).v;
     const double e = drop_energy(y, v_half, model);
-    if (n == 0) exact_start = e;
+    if (n == 0) exact_budget.start = e;
     if (n == n_early) {
-      parts.exact_trace = (e + exact_work - exact_start) / exact_start;
-      // The exact drag work to t is what the exact drop has lost of its energy at rest.
+      const double exact_start = exact_budget.start;
+      exact_budget.lost = contacts_lost(t - 0.5 * model.dt);
+      parts.exact_trace = budget_residual(exact_budget, e);
+      parts.contacts = exact_budget.lost / exact_start;
+      // The exact drag work to t is what the exact drop has lost of its energy at rest,
+      // less what its contacts took.
       const ExactPoint p = exact_at(exact, t);
-      const double lost = drop_energy(model.h0, 0.0, model) - drop_energy(p.y, p.v, model);
-      parts.exact_work = (exact_work - lost) / exact_start;
-      parts.exact_ke = (kinetic_energy(v_half, model) - kinetic_energy(p.v, model)) / exact_start;
+      const double lost_by_t = contacts_lost(t);
+      const double lost =
+          drop_energy(model.h0, 0.0, model) - drop_energy(p.y, p.v, model) - lost_by_t;
+      parts.exact_work = (exact_budget.work - lost) / exact_start;
+      // KE half a step behind, and the loss of a contact between its time and t with it.
+      parts.exact_ke = (kinetic_energy(v_half, model) - kinetic_energy(p.v, model) +
+                        (exact_budget.lost - lost_by_t)) /
+                       exact_start;
     }
-    exact_work = exact_work + step_drag_work(v_half, model);
+    exact_budget.work = exact_budget.work + step_drag_work(v_half, model);
   }
   return parts;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "sim/adaptive.h"
 #include "sim/ball_model.h"
 #include "sim/exact_trajectory.h"
 #include "sim/schemes.h"
@@ -74,6 +75,7 @@ inline constexpr SchemeColumn scheme_columns[] = {
 struct StudyDrop {
   BallParams ball;
   double duration = TimeGrid{}.duration;
+  Restart restart = restart_default;  // how the pairs start again after each event
   double early() const { return 4.0 * duration / 15.0; }
 };
 
@@ -155,15 +157,20 @@ std::size_t schemes_study(const StudyDrop& drop, SchemeRow* rows,
                           std::size_t (&cut)[std::size(scheme_ladders)]);
 
 // The trace's energy budget at 40 s and dt = 0.005 s, (E + drag work - E_0) / E_0, taken
-// apart by feeding other trajectories through the same formulas.
+// apart by feeding other trajectories through the same formulas. With a restitution
+// below 1 the budget counts the contacts' loss as a term of its own (contacts), so that
+// the exact drop's residual is the formulas' and not the bounce's; the program's own
+// scheme, which bounces elastically, is left out, its figures NaN.
 struct BudgetParts {
-  double trace;        // the program's, as its trace computes it
-  double exact_trace;  // the exact drop through the trace's formulas
-  double exact_work;   // of it: the drag work over the rows before against the exact work
-  double exact_ke;     // of it: KE from the velocity at t - dt/2 against that at t
-  double twin_trace;   // the drag-free twin through the same formulas, no drag work
-  double own_work;     // the program's, with the drag work of the row itself
-  double whole_steps;  // the program's scheme measured at whole steps
+  double trace;          // the program's, as its trace computes it
+  double exact_trace;    // the exact drop through the trace's formulas
+  double exact_work;     // of it: the drag work over the rows before against the exact work
+  double exact_ke;       // of it: KE from the velocity at t - dt/2 against that at t
+  double twin_trace;     // the drag-free twin through the same formulas, no drag work
+  double own_work;       // the program's, with the drag work of the row itself
+  double whole_steps;    // the program's scheme measured at whole steps
+  double contacts;       // the exact contacts' loss up to t - dt/2, of E_0 (0 when elastic)
+  bool scheme_left_out;  // the program's scheme left out: a restitution below 1
 };
 
 BudgetParts trace_budget_parts(const StudyDrop& drop = StudyDrop{});

@@ -130,27 +130,70 @@ TEST_P(Adaptive, TheInterpolantHasItsOrder) {
   EXPECT_NEAR(observed_order(e1, e2) - 1, GetParam().dense_order, 0.5);
 }
 
+// Both ways of starting again after an event.
+constexpr Restart restarts[] = {Restart::fresh, Restart::carry};
+
 TEST_P(Adaptive, TheErrorFollowsTheTolerance) {
   // Over whole decades, the error at 150 s within a tenth of atol + rtol max|y| (with
-  // rtol = atol the rtol term leads: y reaches 10^4 m), and four decades tighter it is at
-  // least a hundred times smaller: not monotone decade by decade, but falling.
+  // rtol = atol the rtol term leads: y reaches 10^4 m), and five decades tighter it is at
+  // least a hundred times smaller: not monotone decade by decade, but falling. The
+  // carried step, longer after each event than a fresh start's, within a quarter (dopri5
+  // at 1e-4: 0.17 of it).
   const BallModel model = make_ball_model();
-  std::vector<double> errors;
-  for (int d = 4; d <= 13; ++d) {
-    const double tol = std::pow(10.0, -d);
-    double y_150 = std::nan("");
-    run_adaptive(
-        GetParam().pair, Tolerance{tol, tol}, model, model.duration, SampleTimes{},
-        [&](int, const SchemeSample& s) {
-          if (s.t == model.duration) y_150 = s.y;
-        },
-        [](int, const SchemeSample&) {}, [](Event, double) {});
-    const double err = y_150 - exact_at(exact(), model.duration).y;
-    EXPECT_LT(std::fabs(err), 0.1 * (tol + tol * model.h0)) << "tolerance " << tol;
-    errors.push_back(std::fabs(err));
+  for (const Restart restart : restarts) {
+    SCOPED_TRACE(restart_name(restart));
+    const double share = restart == Restart::fresh ? 0.1 : 0.25;
+    std::vector<double> errors;
+    for (int d = 4; d <= 13; ++d) {
+      const double tol = std::pow(10.0, -d);
+      double y_150 = std::nan("");
+      run_adaptive(
+          GetParam().pair, Tolerance{tol, tol}, restart, model, model.duration, SampleTimes{},
+          [&](int, const SchemeSample& s) {
+            if (s.t == model.duration) y_150 = s.y;
+          },
+          [](int, const SchemeSample&) {}, [](Event, double) {});
+      const double err = y_150 - exact_at(exact(), model.duration).y;
+      EXPECT_LT(std::fabs(err), share * (tol + tol * model.h0)) << "tolerance " << tol;
+      errors.push_back(std::fabs(err));
+    }
+    for (std::size_t i = 5; i < errors.size(); ++i) {
+      EXPECT_LT(errors[i], errors[i - 5] / 100) << "tolerance 1e-" << i + 4;
+    }
   }
-  for (std::size_t i = 4; i < errors.size(); ++i) {
-    EXPECT_LT(errors[i], errors[i - 4] / 100) << "tolerance 1e-" << i + 4;
+}
+
+TEST(AdaptivePairs, HoldTheHeightAt150sWithin1e11FromTheirRung) {
+  // On the ladder rtol = atol = 10^(-3 - j/4), every rung from the pair's on, down to
+  // 1e-14, holds the height at 150 s within 1e-11 m of the exact drop (itself within
+  // 1.3e-13 m of the closed form in 60 digits, tools/exact_reference.py), with either
+  // restart: DOP853 from 1e-13, its state at an event from its step re-taken where its
+  // interpolant may be off (from its interpolant alone 1.4e-11 m off at 1e-13, started
+  // afresh); dopri5 from 10^-13.75, its own error in flight. The rungs as written, so that
+  // no pow enters.
+  const double rungs[] = {1e-13, 5.6234132519034906e-14, 3.1622776601683796e-14,
+                          1.7782794100389227e-14, 1e-14};
+  const struct {
+    Pair pair;
+    int from;  // the first of rungs that holds it
+  } cases[] = {{Pair::dop853, 0}, {Pair::dopri5, 3}};
+  const BallModel model = make_ball_model();
+  const ExactDrop exact(model, model.duration);
+  const double exact_y = exact_at(exact.trajectory(), model.duration).y;
+  for (const auto& c : cases) {
+    for (const Restart restart : restarts) {
+      for (int i = c.from; i < 5; ++i) {
+        double y_150 = std::nan("");
+        run_adaptive(
+            c.pair, Tolerance{rungs[i], rungs[i]}, restart, model, model.duration, SampleTimes{},
+            [&](int, const SchemeSample& s) {
+              if (s.t == model.duration) y_150 = s.y;
+            },
+            [](int, const SchemeSample&) {}, [](Event, double) {});
+        EXPECT_LT(std::fabs(y_150 - exact_y), 1e-11)
+            << scheme_name(scheme_of(c.pair)) << " " << restart_name(restart) << " at " << rungs[i];
+      }
+    }
   }
 }
 
@@ -158,28 +201,31 @@ TEST_P(Adaptive, EventsFallOnTheExactOnes) {
   // At the tightest tolerance the first contact and the first apex within 1e-12 s of the
   // exact ones, the later ones (the errors carried over the bounces) within 1e-11 s.
   const BallModel model = make_ball_model();
-  AdaptiveRun run =
-      adaptive_start(GetParam().pair, Tolerance{1e-13, 1e-13}, model, 0.0, drop_start(model));
-  std::vector<double> contacts, apexes;
-  while (run.t < model.duration) {
-    const Event e = adaptive_advance(run, model, model.duration);
-    if (e == Event::contact) {
-      contacts.push_back(run.t);
-      EXPECT_EQ(run.s.y, 0.0);
-      EXPECT_GT(run.s.v, 0.0);
+  for (const Restart restart : restarts) {
+    SCOPED_TRACE(restart_name(restart));
+    AdaptiveRun run = adaptive_start(GetParam().pair, Tolerance{1e-13, 1e-13}, model, 0.0,
+                                     drop_start(model), restart);
+    std::vector<double> contacts, apexes;
+    while (run.t < model.duration) {
+      const Event e = adaptive_advance(run, model, model.duration);
+      if (e == Event::contact) {
+        contacts.push_back(run.t);
+        EXPECT_EQ(run.s.y, 0.0);
+        EXPECT_GT(run.s.v, 0.0);
+      }
+      if (e == Event::apex) {
+        apexes.push_back(run.t);
+        EXPECT_EQ(run.s.v, 0.0);
+      }
     }
-    if (e == Event::apex) {
-      apexes.push_back(run.t);
-      EXPECT_EQ(run.s.v, 0.0);
+    ASSERT_EQ(contacts.size(), 4u);
+    ASSERT_EQ(apexes.size(), 4u);
+    for (std::size_t i = 0; i < contacts.size(); ++i) {
+      EXPECT_NEAR(contacts[i], exact().bounce[i].t_contact, i == 0 ? 1e-12 : 1e-11) << i;
     }
-  }
-  ASSERT_EQ(contacts.size(), 4u);
-  ASSERT_EQ(apexes.size(), 4u);
-  for (std::size_t i = 0; i < contacts.size(); ++i) {
-    EXPECT_NEAR(contacts[i], exact().bounce[i].t_contact, i == 0 ? 1e-12 : 1e-11) << i;
-  }
-  for (std::size_t i = 0; i < apexes.size(); ++i) {
-    EXPECT_NEAR(apexes[i], exact().bounce[i].t_apex, i == 0 ? 1e-12 : 1e-11) << i;
+    for (std::size_t i = 0; i < apexes.size(); ++i) {
+      EXPECT_NEAR(apexes[i], exact().bounce[i].t_apex, i == 0 ? 1e-12 : 1e-11) << i;
+    }
   }
 }
 
@@ -194,42 +240,86 @@ TEST_P(Adaptive, BouncesAreExactUpToRoundingUnderConstantAcceleration) {
   f.m = 1.0;
   f.duration = 3.5;
   const BallModel b = f.model();
-  AdaptiveRun run = adaptive_start(GetParam().pair, Tolerance{1e-6, 1e-6}, b, 0.0, drop_start(b));
-  std::vector<double> events;
-  int contacts = 0;
-  while (run.t < b.duration) {
-    const Event e = adaptive_advance(run, b, b.duration);
-    if (e != Event::none) events.push_back(run.t);
-    if (e == Event::contact) ++contacts;
-    // The time since the last contact's parabola's apex.
-    const double s = run.t - 2.0 * contacts;
-    EXPECT_NEAR(run.s.y, 1.0 - s * s, 1e-13) << "t " << run.t;
-    EXPECT_NEAR(run.s.v, -2.0 * s, 1e-13) << "t " << run.t;
+  for (const Restart restart : restarts) {
+    SCOPED_TRACE(restart_name(restart));
+    AdaptiveRun run =
+        adaptive_start(GetParam().pair, Tolerance{1e-6, 1e-6}, b, 0.0, drop_start(b), restart);
+    std::vector<double> events;
+    int contacts = 0;
+    while (run.t < b.duration) {
+      const Event e = adaptive_advance(run, b, b.duration);
+      if (e != Event::none) events.push_back(run.t);
+      if (e == Event::contact) ++contacts;
+      // The time since the last contact's parabola's apex.
+      const double s = run.t - 2.0 * contacts;
+      EXPECT_NEAR(run.s.y, 1.0 - s * s, 1e-13) << "t " << run.t;
+      EXPECT_NEAR(run.s.v, -2.0 * s, 1e-13) << "t " << run.t;
+    }
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_NEAR(events[0], 1.0, 1e-14);
+    EXPECT_NEAR(events[1], 2.0, 1e-14);
+    EXPECT_NEAR(events[2], 3.0, 1e-14);
   }
-  ASSERT_EQ(events.size(), 3u);
-  EXPECT_NEAR(events[0], 1.0, 1e-14);
-  EXPECT_NEAR(events[1], 2.0, 1e-14);
-  EXPECT_NEAR(events[2], 3.0, 1e-14);
 }
 
 TEST_P(Adaptive, CountsEveryEvaluation) {
   // Dormand-Prince evaluates 6 new stages a trial, DOP853 12 (the last the derivative at
-  // the solution, the next step's first), DOP853's interpolant 3 more; each start 2 (the
-  // first stage and the first step's rule).
+  // the solution, the next step's first), DOP853's interpolant 3 more and each step it
+  // re-takes up to an event 12; the start 2 (the first stage and the first step's rule),
+  // each fresh start after an event 2 too, each carried one 1 (the first stage).
   const BallModel model = make_ball_model();
-  long events = 0, dense = 0;
-  AdaptiveRun run =
-      adaptive_start(GetParam().pair, Tolerance{1e-8, 1e-8}, model, 0.0, drop_start(model));
-  while (run.t < model.duration) {
-    if (adaptive_advance(run, model, model.duration) != Event::none) {
-      ++events;
-      ++dense;
+  for (const Restart restart : restarts) {
+    SCOPED_TRACE(restart_name(restart));
+    long events = 0, dense = 0;
+    AdaptiveRun run = adaptive_start(GetParam().pair, Tolerance{1e-8, 1e-8}, model, 0.0,
+                                     drop_start(model), restart);
+    while (run.t < model.duration) {
+      if (adaptive_advance(run, model, model.duration) != Event::none) {
+        ++events;
+        ++dense;
+      }
+    }
+    const long per_trial = GetParam().pair == Pair::dopri5 ? 6 : 12;
+    const long per_dense = GetParam().pair == Pair::dopri5 ? 0 : 3;
+    const long per_restart = restart == Restart::fresh ? 2 : 1;
+    EXPECT_EQ(run.s.evaluations, 2 + per_restart * events +
+                                     per_trial * (run.accepted + run.rejected + run.retaken) +
+                                     per_dense * dense);
+  }
+}
+
+TEST_P(Adaptive, CarriesTheEventsStepAtMostTheDragFreeTimeToTheNextEvent) {
+  // After a contact at w the rise takes at most w/|g| (the drag only shortens it), after
+  // an apex at y the fall at least sqrt(2y/|g|) (the drag only lengthens it). The program's
+  // drop: its steps are seconds long, its first rise 14 s, each fall at least 9 s, so the
+  // carried step is the event's own; a ball from 0.5 m at e = 0.5 whose contacts pile up
+  // has flights far shorter than the step that found the first contact, so the bound cuts it.
+  test_model::ModelFixture pile;
+  pile.h0 = 0.5;
+  pile.duration = 1.0;
+  pile.e = 0.5;
+  for (const BallModel& model : {make_ball_model(), pile.model()}) {
+    const double g_abs = -model.g;
+    AdaptiveRun run = adaptive_start(GetParam().pair, Tolerance{1e-9, 1e-9}, model, 0.0,
+                                     drop_start(model), Restart::carry);
+    int carried = 0, cut = 0;
+    while (run.t < model.duration && !run.resting) {
+      const Event e = adaptive_advance(run, model, model.duration);
+      if (e == Event::none || run.resting) continue;
+      const double next = e == Event::contact ? run.s.v / g_abs : std::sqrt(2.0 * run.s.y / g_abs);
+      // At e < 1 never below 100 eps t, a flight the run could still start (sim/adaptive.h).
+      const double least = 100.0 * std::numeric_limits<double>::epsilon() * run.t;
+      const double h = std::min(run.h_step, next);
+      EXPECT_EQ(run.h, model.e < 1.0 ? std::max(h, least) : h) << "t " << run.t;
+      ++(run.h == run.h_step ? carried : cut);
+    }
+    EXPECT_GT(carried + cut, 0);
+    if (model.e == 1.0) {
+      EXPECT_EQ(cut, 0);
+    } else {
+      EXPECT_GT(cut, 0);
     }
   }
-  const long per_trial = GetParam().pair == Pair::dopri5 ? 6 : 12;
-  const long per_dense = GetParam().pair == Pair::dopri5 ? 0 : 3;
-  EXPECT_EQ(run.s.evaluations,
-            2 * (1 + events) + per_trial * (run.accepted + run.rejected) + per_dense * dense);
 }
 
 TEST_P(Adaptive, GivesUpWhereTheStepIsBelowWhatTCanResolve) {
@@ -265,7 +355,7 @@ TEST_P(Adaptive, NumbersItsRowsInOrder) {
   samples.every = 0.5;
   int steps = 0, rows = 0;
   const RunTotals totals = run_adaptive(
-      GetParam().pair, Tolerance{1e-6, 1e-6}, model, model.duration, samples,
+      GetParam().pair, Tolerance{1e-6, 1e-6}, Restart::fresh, model, model.duration, samples,
       [&](int n, const SchemeSample&) { EXPECT_EQ(n, steps++); },
       [&](int n, const SchemeSample& s) {
         EXPECT_EQ(n, rows++);

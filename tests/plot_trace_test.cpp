@@ -436,9 +436,8 @@ std::string with_programs(std::string make);
 
 // Its line names the exact rest time, the exact contacts in the first run's rows and the
 // fixed-step curves: the rest time is the closed form's (sim/exact_trajectory.h), the
-// contacts the turns of the closed form's velocity at the rows' times, and the curves the located
-// treatments of kick-drift-kick and RK4: the mirror has no contact to rest at, and Euler
-// gains on each flight what a rest would need it to lose.
+// contacts the turns of the closed form's velocity at the rows' times, and the curves each
+// fixed-step scheme's four treatments: every row of the study rests.
 TEST(PlotRestitution, DrawsTheRestTheStudyAndTheRunWithoutTheRule) {
   SKIP_WITHOUT_GNUPLOT();
   const TempFolder folder;
@@ -474,7 +473,7 @@ TEST(PlotRestitution, DrawsTheRestTheStudyAndTheRunWithoutTheRule) {
   EXPECT_EQ(plot.err, "wrote r.png: the exact rest time " + printed("%.17g", exact.t_rest) +
                           " s (restitution.csv), " + std::to_string(contacts) +
                           " exact contacts in rule.csv's rows, the last at " + printed("%g", last) +
-                          " s; 6 fixed-step curves of the rest time's "
+                          " s; 12 fixed-step curves of the rest time's "
                           "error\n");
 }
 

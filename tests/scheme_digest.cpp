@@ -97,21 +97,27 @@ std::string table() {
       }
     }
   }
-  // The adaptive schemes at the ends of their tolerance ladder.
-  for (const SchemeName& scheme : scheme_names) {
-    Pair pair;
-    if (!pair_of(scheme.scheme, pair)) continue;
-    const Ends ends = ladder_ends(scheme.scheme);
-    for (const double tol : {ends.coarse, ends.fine}) {
-      const BallModel model = make_ball_model();
-      RunDigest d;
-      AdaptiveRun run = adaptive_start(pair, Tolerance{tol, tol}, model, 0.0, drop_start(model));
-      while (run.t < model.duration && !run.failed) {
-        adaptive_advance(run, model, model.duration);
-        d.state(run.s);
-        d.y.bits(run.t);
+  // The adaptive schemes at the ends of their tolerance ladder, started afresh after each
+  // event (bounce dense), then with the step carried over it (bounce carry).
+  for (const Restart restart : {Restart::fresh, Restart::carry}) {
+    for (const SchemeName& scheme : scheme_names) {
+      Pair pair;
+      if (!pair_of(scheme.scheme, pair)) continue;
+      const Ends ends = ladder_ends(scheme.scheme);
+      for (const double tol : {ends.coarse, ends.fine}) {
+        const BallModel model = make_ball_model();
+        RunDigest d;
+        AdaptiveRun run =
+            adaptive_start(pair, Tolerance{tol, tol}, model, 0.0, drop_start(model), restart);
+        while (run.t < model.duration && !run.failed) {
+          adaptive_advance(run, model, model.duration);
+          d.state(run.s);
+          d.y.bits(run.t);
+        }
+        put_line(out, scheme.name,
+                 restart == Restart::fresh ? treatment_name(BounceTreatment::dense) : "carry", tol,
+                 d);
       }
-      put_line(out, scheme.name, treatment_name(BounceTreatment::dense), tol, d);
     }
   }
   return out.str();

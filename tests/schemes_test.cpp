@@ -242,8 +242,12 @@ TEST_P(ConstantAcceleration, AnInelasticBounceLeavesAtETimesTheArrivalSpeed) {
 TEST(ConstantAcceleration, TheInelasticMirrorScalesTheDepthByE) {
   // The step to 1.2 s ends 0.44 m below the ground at -2.4 m/s: mirrored to 0.22 m and
   // 1.2 m/s, where the true ball is at 0.16 m and 0.6 m/s. The contact took
-  // 1/2 (2.4^2 - 1.2^2) = 2.16 J.
-  const BallModel b = inelastic_parabola(0.4);
+  // 1/2 (2.4^2 - 1.2^2) = 2.16 J. Without the rest rule: at steps of 0.4 s the mirror's
+  // next flight of 1.2 s is one it cannot resolve, and the ball would rest there.
+  const BallModel ruled = inelastic_parabola(0.4);
+  const BallModel b{Ball{ruled.h0, ruled.g, ruled.r, ruled.m, ruled.A, ruled.k, ruled.v_term,
+                         ruled.e, RestRule::none},
+                    ruled.dt, ruled.duration};
   DropState s = drop_start(b);
   for (int n = 0; n < 3; ++n) scheme_step(s, b, WholeStep::kdk_implicit, BounceTreatment::mirror);
   EXPECT_NEAR(s.y, 0.22, 1e-12);
@@ -412,6 +416,36 @@ TEST(TraceBudget, ItsPartsAreWhatTheTimeLevelsPredict) {
   EXPECT_NEAR(p.own_work - p.trace, b.k * v * v * v * dt / (g_abs * h0), 0.01 * 8.2e-5);
 }
 
+TEST(TraceBudget, BelowRestitutionOneTheContactsLossIsATermOfItsOwn) {
+  // The ball from 10 m at e = 0.8 in an air 10^4 times thinner, so that the drop is a
+  // parabola to about (u/v_term)^2 = 6e-7: contacts at t1 = sqrt(2 h0/|g|), 1.43 s, then
+  // after flights of 2 e^j u/|g|, the fourth at 7.00 s, the fifth at 8.17 s; each keeps
+  // e^2 of the energy. At the early time, 8 s, the contacts have taken 1 - e^8 of E_0;
+  // the exact drop through the trace's formulas misses only KE half a step behind,
+  // m (v |g| dt + (g dt)^2/4)/2 with v the velocity at t (v + |g| dt/2 half a step
+  // before), and row 0's KE in E_0, |g| dt^2/(8 h0). The program's elastic scheme is left
+  // out.
+  StudyDrop drop;
+  drop.ball.h0 = 10.0;
+  drop.ball.restitution = 0.8;
+  drop.ball.rho_air = 1.225e-4;
+  drop.duration = 30.0;
+  const double e = 0.8, g = 9.81, h0 = 10.0, dt = 0.005, t = drop.early();
+  double t_contact = std::sqrt(2.0 * h0 / g), w = e * g * t_contact;
+  for (int n = 1; n < 4; ++n) {
+    t_contact += 2.0 * w / g;
+    w *= e;
+  }
+  const double v = w - g * (t - t_contact);
+  const BudgetParts p = trace_budget_parts(drop);
+  EXPECT_TRUE(p.scheme_left_out);
+  EXPECT_TRUE(std::isnan(p.trace) && std::isnan(p.whole_steps));
+  EXPECT_NEAR(p.contacts, 1.0 - std::pow(e, 8), 1e-5);
+  EXPECT_NEAR(p.exact_ke, (v * g * dt + g * g * dt * dt / 4.0) / (2.0 * g * h0), 1e-7);
+  EXPECT_NEAR(p.exact_work, 0.0, 1e-8);
+  EXPECT_NEAR(p.exact_trace, p.exact_work + p.exact_ke - g * dt * dt / (8.0 * h0), 1e-9);
+}
+
 }  // namespace
 }  // namespace balldrop
 
@@ -476,15 +510,96 @@ TEST(RestRule, TurnedOffTheBallNeverRests) {
   }
 }
 
-TEST(RestitutionStudy, LocatedContactsRestAndTheirRestTimeConverges) {
-  // A located contact leaves from y = 0 exactly, so a run that rests ends at 0 exactly;
-  // the rest time is the limit of the contact times, whose error falls with the step. A
-  // pair's rest time is within 100 times its tolerance of the exact one: each step holds
-  // its local error within the tolerance, and the errors of the contact times add up
-  // over the flights before the rest. Explicit Euler
-  // never rests: it gains about g dt on each flight, and its leaving speed settles near
-  // e g dt/(1 - e), whose flight 2 e dt/(1 - e) is 8 dt at e = 0.8, never below dt.
-  // (The exact rest time: 12.7905 s, checked against a 60-digit evaluation.)
+// A fixed-step run whose scheme or treatment adds speed at each contact: the mirror
+// (every scheme) and explicit Euler (every treatment). Each contact adds to the rest time
+// at most (without drag, which only shortens the flights):
+// - the mirror: its contact at the end of the step, up to dt after the crossing, and a
+//   leaving speed up to (1 + e) |g| dt too fast (the time below the ground at most dt),
+//   which lengthens the flights after it, e^j times, by 2 (1 + e) dt/(1 - e) in all;
+// - Euler: a flight up to dt longer than 2 w/|g| (the contact inside its last step), and
+//   an arrival |g| dt faster (its energy grows by (g dt)^2/2 each step), which lengthens
+//   the flights after it by 2 e dt/(1 - e): (1 + e) dt/(1 - e) in all.
+// Both only lengthen: the run rests after the exact rest time, and before it plus that
+// bound for each of its contacts and one more for the first contact's own error.
+struct GainCase {
+  WholeStep scheme;
+  BounceTreatment treatment;
+  double e;
+};
+
+void PrintTo(const GainCase& c, std::ostream* os) {
+  *os << scheme_name(scheme_of(c.scheme)) << ' ' << treatment_name(c.treatment) << " e " << c.e;
+}
+
+class RestWithAGain : public ::testing::TestWithParam<GainCase> {};
+
+TEST_P(RestWithAGain, RestsLateByAtMostTheGainOfItsContacts) {
+  const GainCase& c = GetParam();
+  BallParams p = restitution_ball();
+  p.restitution = c.e;
+  const double duration = 60.0, dt = 0.005;
+  const BallModel model = derive_model(p, TimeGrid{dt, duration});
+  const double exact = ExactDrop(derive_ball(p), duration).trajectory().t_rest;
+  const double mirror =
+      c.treatment == BounceTreatment::mirror ? 1.0 + 2.0 * (1.0 + c.e) / (1.0 - c.e) : 0.0;
+  const double euler = c.scheme == WholeStep::euler ? (1.0 + c.e) / (1.0 - c.e) : 0.0;
+  int contacts = 0;
+  double t_still = -1.0;  // the last row not at rest
+  const int steps = static_cast<int>(grid_steps(duration, dt));
+  const RunTotals totals = run_scheme(
+      scheme_of(c.scheme), c.treatment, model, steps,
+      [&](int, const SchemeSample& s) {
+        if (!(s.y == 0.0 && s.v == 0.0)) t_still = s.t;
+      },
+      [&](Event ev, double) { contacts += ev == Event::contact; });
+  ASSERT_TRUE(std::isfinite(totals.t_rest));
+  EXPECT_GT(totals.t_rest, exact);
+  EXPECT_LT(totals.t_rest - exact, (contacts + 1) * (mirror + euler) * dt) << contacts;
+  // At rest, y = 0 and v = 0, from the step that holds its last contact to the end.
+  EXPECT_LT(t_still, totals.t_rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MirrorAndEuler, RestWithAGain,
+    ::testing::Values(GainCase{WholeStep::kdk_implicit, BounceTreatment::mirror, 0.8},
+                      GainCase{WholeStep::rk4, BounceTreatment::mirror, 0.8},
+                      GainCase{WholeStep::euler, BounceTreatment::mirror, 0.8},
+                      GainCase{WholeStep::kdk_implicit, BounceTreatment::mirror, 0.5},
+                      GainCase{WholeStep::euler, BounceTreatment::contact, 0.8},
+                      GainCase{WholeStep::euler, BounceTreatment::events, 0.8},
+                      GainCase{WholeStep::euler, BounceTreatment::dense, 0.8},
+                      GainCase{WholeStep::euler, BounceTreatment::contact, 0.5},
+                      GainCase{WholeStep::euler, BounceTreatment::contact, 0.9}),
+    [](const ::testing::TestParamInfo<GainCase>& info) {
+      return std::string(scheme_name(scheme_of(info.param.scheme))) + "_" +
+             treatment_name(info.param.treatment) + "_" +
+             std::to_string(static_cast<int>(10.0 * info.param.e));
+    });
+
+TEST(RestRule, NeverFiresForAnElasticBall) {
+  // At e = 1 the flights never shrink: the runs that rest at e < 1 (the mirror, Euler)
+  // bounce to the end of the program's 150 s, each of its four contacts seen.
+  for (const WholeStep scheme : {WholeStep::euler, WholeStep::kdk_implicit}) {
+    for (const BounceTreatment treatment : {BounceTreatment::mirror, BounceTreatment::contact}) {
+      int contacts = 0;
+      const RunTotals totals = run_scheme(
+          scheme_of(scheme), treatment, make_ball_model(), 30000, [](int, const SchemeSample&) {},
+          [&](Event ev, double) { contacts += ev == Event::contact; });
+      EXPECT_TRUE(std::isnan(totals.t_rest)) << scheme_name(scheme_of(scheme));
+      EXPECT_EQ(contacts, 4) << scheme_name(scheme_of(scheme));
+    }
+  }
+}
+
+TEST(RestitutionStudy, EveryRowRestsAndTheLocatedRestTimeConverges) {
+  // Every row rests and ends at 0 exactly (a located contact leaves from y = 0, and the
+  // rule sets it). The rest time is the limit of the contact times, whose error falls
+  // with the step wherever the contact is located. The mirror and explicit Euler gain
+  // speed at each contact (RestWithAGain above): they rest late. A pair's rest time is
+  // within 100 times its tolerance of the exact one: each step holds its local error
+  // within the tolerance, and the errors of the contact times add up over the flights
+  // before the rest. (The exact rest time: 12.7905 s, checked against a 60-digit
+  // evaluation.)
   EXPECT_NEAR(restitution_exact_rest(), 12.7905, 1e-4);
   RestitutionRow rows[restitution_rows];
   restitution_study(rows);
@@ -494,24 +609,24 @@ TEST(RestitutionStudy, LocatedContactsRestAndTheirRestTimeConverges) {
     const std::string what = std::string(scheme_name(r.scheme)) + " " +
                              treatment_name(r.treatment) + " row " + std::to_string(i);
     EXPECT_NE(r.scheme, Scheme::leapfrog);
-    if (r.scheme == Scheme::euler) {
-      EXPECT_TRUE(std::isnan(r.t_rest)) << what;
-      continue;
-    }
-    if (r.treatment == BounceTreatment::mirror) continue;
     EXPECT_EQ(r.y_end, 0.0) << what;
     ASSERT_TRUE(std::isfinite(r.err_t_rest)) << what;
     if (adaptive_scheme(r.scheme)) {
       EXPECT_LT(std::fabs(r.err_t_rest), 100.0 * r.tolerance) << what;
       continue;
     }
+    const bool gains = r.scheme == Scheme::euler || r.treatment == BounceTreatment::mirror;
+    if (gains) {
+      EXPECT_GT(r.err_t_rest, 0.0) << what;
+    }
+    if (r.treatment == BounceTreatment::mirror) continue;
     ++located;
     const bool first = i == 0 || rows[i - 1].treatment != r.treatment;
     if (!first) {
       EXPECT_LT(std::fabs(r.err_t_rest), std::fabs(rows[i - 1].err_t_rest)) << what;
     }
   }
-  EXPECT_EQ(located, 2 * 3 * 4);  // kick-drift-kick and RK4, three located treatments
+  EXPECT_EQ(located, 3 * 3 * 4);  // Euler, kick-drift-kick and RK4, three located treatments
 }
 
 TEST(RestRule, IsReadByNameAndAnUnknownOneIsRefused) {

@@ -149,17 +149,23 @@ INSTANTIATE_TEST_SUITE_P(
                        "bounces elastically: another --scheme, or --restitution 1"},
         BadCommandLine{"UnknownRestRule", "--scheme rk4 --bounce events --dt 0.1 --rest off",
                        "--rest: unknown rule 'off'; one of rule, none"},
+        BadCommandLine{"UnknownRestart", "--scheme dop853 --rtol 1e-6 --atol 1e-6 --restart again",
+                       "--restart: unknown restart 'again'; one of fresh, carry"},
+        BadCommandLine{"RestartOfAFixedStep",
+                       "--scheme rk4 --bounce events --dt 0.1 --restart carry",
+                       "--restart: rk4 steps a fixed --dt; --restart is for the adaptive schemes"},
         BadCommandLine{"ParameterTwice", "--scheme rk4 --bounce events --dt 0.1 --g -1 --g -2",
                        "--g is given twice"},
         BadCommandLine{"EmptyOut", "--scheme rk4 --bounce events --dt 0.1 --out=",
                        "--out: the file name is empty"},
         BadCommandLine{"Twice", "--scheme rk4 --scheme euler --bounce events --dt 0.1",
                        "--scheme is given twice"},
-        BadCommandLine{"UnknownOption", "--scheme rk4 --bounce events --dt 0.1 --verbose",
-                       "unknown option '--verbose'; the options are --scheme, --bounce, --rest, "
-                       "--dt, "
-                       "--rtol, --atol, --every, --until, --h0, --g, --r, --rho-ball, --rho-air, "
-                       "--c-w, --restitution, --out, --help and --version"},
+        BadCommandLine{
+            "UnknownOption", "--scheme rk4 --bounce events --dt 0.1 --verbose",
+            "unknown option '--verbose'; the options are --scheme, --bounce, --rest, --restart, "
+            "--dt, "
+            "--rtol, --atol, --every, --until, --h0, --g, --r, --rho-ball, --rho-air, "
+            "--c-w, --restitution, --out, --help and --version"},
         // An adaptive scheme's tolerances: in range, decimal, finite, never with --dt.
         BadCommandLine{"RtolZero", "--scheme dopri5 --bounce dense --rtol 0 --atol 1e-6",
                        "--rtol: 0 is not a relative tolerance at least 1e-14 and at most 1"},
@@ -197,11 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "--scheme dopri5 --bounce dense --rtol 1e-6 --atol 1e-6 --every 1e-6",
                        "--every: 1e-6 s makes more than 10000000 rows in the duration (150 s): at "
                        "least 1.5e-05 s"},
-        BadCommandLine{"Argument", "study",
-                       "unknown option 'study'; the options are --scheme, --bounce, --rest, "
-                       "--dt, "
-                       "--rtol, --atol, --every, --until, --h0, --g, --r, --rho-ball, --rho-air, "
-                       "--c-w, --restitution, --out, --help and --version"}),
+        BadCommandLine{
+            "Argument", "study",
+            "unknown option 'study'; the options are --scheme, --bounce, --rest, --restart, "
+            "--dt, "
+            "--rtol, --atol, --every, --until, --h0, --g, --r, --rho-ball, --rho-air, "
+            "--c-w, --restitution, --out, --help and --version"}),
     [](const ::testing::TestParamInfo<BadCommandLine>& info) { return info.param.name; });
 
 TEST(SchemesProgram, HelpExplainsEveryOptionAndColumn) {
@@ -911,7 +918,7 @@ TEST(StudyFiles, OneRunFilesAreThePinnedOnes) {
     EXPECT_EQ(o.out.substr(0, 64), digest) << args;
     ++runs;
   }
-  EXPECT_EQ(runs, 7);
+  EXPECT_EQ(runs, 9);
 }
 #endif
 

@@ -18,7 +18,8 @@ whole runs in this one process at that tolerance, spread over the measurement in
   apex      the same law, the apex (v through 0 downward) an event and a restart too
   balldrop  balldrop's setup: both events, each piece on one branch g - k v (s v) of the
             law, s the sign of v at the piece's start, continued smoothly past v = 0
-  carry     (balldrop's pairs) its setup with the step carried over each event
+            (balldrop's pairs: as they run by default, the step carried over each event)
+  fresh     (balldrop's pairs) its setup, started afresh at each event
 
 With OUTDIR it writes OUTDIR/peers.txt (what it prints) and OUTDIR/peers.csv (every run,
 after comment lines that give the date, the machine and the versions), which
@@ -211,7 +212,7 @@ def main():
     main_runs = {key: rows for key, rows in runs.items() if not key[0].startswith("fall:")}
     order = sorted(main_runs, key=lambda key: (not key[0].startswith("balldrop"),
                                                key[0].split("-")[0], key[0],
-                                               ("balldrop", "carry", "user", "apex").index(key[1])))
+                                               ("balldrop", "fresh", "user", "apex").index(key[1])))
     reached = {}
     for key in order:
         rows = sorted(main_runs[key], key=lambda r: r["j"])

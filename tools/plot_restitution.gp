@@ -273,14 +273,15 @@ set logscale xy
 set format x "%g"
 set format y "1e%L"
 set autoscale x
-set key inside bottom right box opaque font ",10"
+set key inside center left box opaque font ",10"
 pos(v) = (abs(v) > 0) ? abs(v) : NaN
 array PT[ncurves]
 array DT[ncurves]
 array LC[ncurves]
 do for [i = 1:ncurves] {
   PT[i] = (curve_s(i) eq "rk4") ? 7 : 5
-  DT[i] = (curve_b(i) eq "contact") ? 1 : (curve_b(i) eq "events") ? 2 : 3
+  DT[i] = (curve_b(i) eq "contact") ? 1 : (curve_b(i) eq "events") ? 2 : \
+    (curve_b(i) eq "dense") ? 3 : 4
   LC[i] = word(colours, (curve_s(i) eq "rk4") ? 3 : (curve_s(i) eq "euler") ? 4 : 2)
 }
 plot for [i = 1:ncurves] STUDY using "dt":(pos(sel(curve_s(i), curve_b(i), \

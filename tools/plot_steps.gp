@@ -93,8 +93,8 @@ set terminal pngcairo size 1200, 600 font ",11" noenhanced
 set output part[2:]
 set title sprintf("The step size over time of one adaptive run, from the doubles: %s\n" . \
                   "(its %s; dotted: its %d contacts; dashed: its %d apexes; each event cuts its " . \
-                  "step,\nand the run starts afresh there: its first step by the starting rule, " . \
-                  "then growing at most tenfold a step)", RUN_NAME, STEPS, nc, na)
+                  "step,\nand the run starts again there: with the step that held it " . \
+                  "(--restart carry), or by the starting rule (fresh))", RUN_NAME, STEPS, nc, na)
 set xlabel "t (s)"
 set ylabel "step size (s)"
 set logscale y

@@ -56,14 +56,17 @@ tar --create --file=- --directory="$work/out" --format=gnu --sort=name \
 "$build/balldrop-convergence" --help >"$work/pins/convergence_help.txt"
 # Located events at a coarse step, a whole-step run with the contact, leapfrog at another
 # step than the program's, and another ball; RK4 with the dense treatment, an adaptive
-# run at its steps and one read every 0.1 s: every column at full precision.
+# run at its steps and one read every 0.1 s, each as carried (the default) and started
+# afresh: every column at full precision.
 runs=("--scheme rk4 --bounce events --dt 0.7"
   "--scheme kdk_implicit --bounce contact --dt 0.02"
   "--scheme leapfrog --bounce mirror --dt 0.0125"
   "--scheme euler --bounce events --dt 0.01 --h0 10 --r 0.02 --rho-ball 84 --until 60"
   "--scheme rk4 --bounce dense --dt 0.3"
   "--scheme dopri5 --bounce dense --rtol 1e-7 --atol 1e-9"
-  "--scheme dop853 --bounce dense --rtol 1e-10 --atol 1e-10 --every 0.1 --g -3.71 --rho-air 0.020")
+  "--scheme dop853 --bounce dense --rtol 1e-10 --atol 1e-10 --every 0.1 --g -3.71 --rho-air 0.020"
+  "--scheme dopri5 --bounce dense --rtol 1e-7 --atol 1e-9 --restart fresh"
+  "--scheme dop853 --bounce dense --rtol 1e-10 --atol 1e-10 --every 0.1 --g -3.71 --rho-air 0.020 --restart fresh")
 for run in "${runs[@]}"; do
   # shellcheck disable=SC2086 # each run is its words
   digest=$("$build/balldrop-schemes" $run --out - 2>/dev/null | sha256sum | cut -d' ' -f1)

@@ -21,6 +21,7 @@ from __future__ import annotations
 import dataclasses
 import math
 import numbers
+import operator
 from typing import Dict, Tuple
 
 import numpy as np
@@ -48,11 +49,15 @@ RUN_COLUMNS: Tuple[str, ...] = tuple(_core.run_columns)
 #: The ball's parameters, as ``Ball`` names them, in the engine's order.
 BALL_PARAMS: Tuple[str, ...] = tuple(p["name"] for p in _core.params if p["ball"])
 _DEFAULTS = {p["name"]: p["default"] for p in _core.params}
+# A ball's parameters as a tuple in the engine's order.
+_ball_values = operator.attrgetter(*BALL_PARAMS)
 
 
 def _number(name: str, value) -> float:
     """value as a float; a bool, a string, None or a complex number is a TypeError. Its
     range is the engine's to check."""
+    if type(value) is float:  # the common case, without the abstract base's slower test
+        return value
     if isinstance(value, bool) or not isinstance(value, numbers.Real):
         raise TypeError(f"{name} must be a real number, not {type(value).__name__}")
     return float(value)
@@ -102,7 +107,7 @@ class Ball:
             raise ValueError(refusal)
 
     def _params(self) -> Tuple[float, ...]:
-        return tuple(getattr(self, name) for name in BALL_PARAMS)
+        return _ball_values(self)
 
     @property
     def m(self) -> float:
@@ -129,12 +134,17 @@ class Ball:
 assert tuple(f.name for f in dataclasses.fields(Ball)) == BALL_PARAMS
 
 
-def _ball(ball) -> Ball:
+# The default ball's parameters, checked once: a Ball is frozen, so no call changes them.
+_DEFAULT_PARAMS = Ball()._params()
+
+
+def _params(ball) -> Tuple[float, ...]:
+    """The parameters of ball, a Ball or None (the default ball), in the engine's order."""
     if ball is None:
-        return Ball()
+        return _DEFAULT_PARAMS
     if not isinstance(ball, Ball):
         raise TypeError(f"ball must be a balldrop.Ball, not {type(ball).__name__}")
-    return ball
+    return ball._params()
 
 
 def run(ball: Ball | None = None, dt: float = 0.005,
@@ -149,8 +159,8 @@ def run(ball: Ball | None = None, dt: float = 0.005,
     trace.csv: at the defaults these are the program's doubles, unrounded. The columns
     are views of one array of N rows.
     """
-    ball, dt, duration = _ball(ball), _number("dt", dt), _number("duration", duration)
-    values, bounced = _core.run(ball._params(), dt, duration)
+    params, dt, duration = _params(ball), _number("dt", dt), _number("duration", duration)
+    values, bounced = _core.run(params, dt, duration)
     out = {name: values[:, i] for i, name in enumerate(TRACE_COLUMNS)}
     out["bounced"] = bounced
     return out
@@ -168,8 +178,10 @@ def run_scheme(scheme: str, bounce: str, dt: float, duration: float = 150.0,
     evaluations of the right-hand side to the last row, and "contacts", the times of the
     ground contacts (located, or the row that shows the mirror), s, and "t_rest", when a
     ball that loses energy at its contacts (restitution below 1) came to rest, s (NaN if
-    it did not). rest is "rule" (the ball rests once its next flight is shorter than dt)
-    or "none" (it never does: the scheme chatters on the ground or sinks below it).
+    it did not). rest is "rule" (the ball rests once its next flight is shorter than dt,
+    for "euler" or "mirror" than twice the flight at which their own gain at each contact
+    stops the flights shrinking) or "none" (it never does: the scheme chatters on the
+    ground or sinks below it).
     """
     return _run(scheme, bounce, ball, duration, rest, dt=_number("dt", dt))
 
@@ -183,16 +195,9 @@ def _run(scheme, bounce, ball, duration, rest, dt=None, rtol=None, atol=None, ev
         raise TypeError(f"bounce must be a name, not {type(bounce).__name__}")
     if not isinstance(rest, str):
         raise TypeError(f"rest must be a name, not {type(rest).__name__}")
-    ball = _ball(ball)
-    rows, evaluations, accepted, rejected, contacts, apexes, ended, t_rest = _core.run_one(
-        scheme, bounce, rest, ball._params(), dt, rtol, atol, _number("duration", duration), every,
-        None if times is None else _times("times", times))
-    if ended:
-        raise RuntimeError(ended)
-    out = {name: rows[:, i] for i, name in enumerate(RUN_COLUMNS)}
-    out.update(evaluations=evaluations, accepted=accepted, rejected=rejected,
-               contacts=contacts, apexes=apexes, t_rest=t_rest)
-    return out
+    return _core.run_one(scheme, bounce, rest, _params(ball), dt, rtol, atol,
+                         _number("duration", duration), every,
+                         None if times is None else _times("times", times))
 
 
 def run_adaptive(scheme: str, rtol: float, atol: float, duration: float = 150.0,
@@ -220,9 +225,9 @@ def exact(t, ball: Ball | None = None, until: float | None = None) -> Tuple[np.n
     them. Returns two arrays of float64 of t's shape. The closed form holds piece by
     piece: ln cosh and tanh falling, ln cos and tan rising, every bounce in it.
     """
-    ball = _ball(ball)
+    params = _params(ball)
     times = _times("t", t)
-    return _core.exact(ball._params(), None if until is None else _number("until", until), times)
+    return _core.exact(params, None if until is None else _number("until", until), times)
 
 
 def bounces(ball: Ball | None = None, until: float = 150.0) -> Dict[str, np.ndarray]:
@@ -232,8 +237,7 @@ def bounces(ball: Ball | None = None, until: float = 150.0) -> Dict[str, np.ndar
     "v_contact" (the speed at the contact, m/s), "t_apex" (s) and "y_apex" (m) of the
     rise that follows it.
     """
-    ball = _ball(ball)
-    b = _core.bounces(ball._params(), _number("until", until))
+    b = _core.bounces(_params(ball), _number("until", until))
     return {name: b[:, i] for i, name in enumerate(_core.bounce_columns)}
 
 
@@ -244,7 +248,7 @@ def rhs(v, ball: Ball | None = None) -> np.ndarray:
     dv/dt of the drop, dy/dt = v, evaluated as the engine's schemes evaluate it, for a
     scheme of your own.
     """
-    return _core.rhs(_ball(ball)._params(), _times("v", v))
+    return _core.rhs(_params(ball), _times("v", v))
 
 
 def convergence_study() -> Dict[str, np.ndarray]:

@@ -495,10 +495,14 @@ def test_an_unknown_rest_rule_is_refused():
 
 def test_a_study_of_a_drop_that_loses_energy_leaves_leapfrog_out(tmp_path):
     # Leapfrog bounces elastically: at e = 0.8 its whole ladder is left out and the table
-    # says why; every other ladder keeps its rows.
+    # says why; every other ladder keeps its rows. The budget leaves out the trace's lines
+    # too, and counts the exact contacts' loss as a line of its own.
     table, rows = _study_csv(tmp_path, "--restitution", "0.8", "--h0", "10", "--until", "30")
     assert ("leapfrog mirror: left out, the program's own scheme bounces elastically and "
             "this drop's restitution is 0.8") in table
+    assert "(E + drag work + contacts' loss - E_0) / E_0" in table
+    assert "the exact contacts' loss, a term of its own" in table
+    assert "balldrop's trace, drag work" not in table
     assert not [r for r in rows if r["scheme"] == "leapfrog"]
     everything = balldrop.schemes_study()["scheme"]
     assert len(rows) == len(everything) - sum(1 for s in everything if s == "leapfrog")
@@ -542,3 +546,17 @@ def test_without_the_rest_rule_a_located_run_ends_and_sinks(bounce, tmp_path):
     assert out.returncode == 0, out.stderr
     last = (tmp_path / "n.csv").read_text().splitlines()[-1].split(",")
     assert float(last[0]) == 30.0 and float(last[1]) < 0.0
+
+
+@pytest.mark.parametrize("rows", [{}, {"every": 0.5}, {"times": [0.0, 1.0, 2.0]}])
+def test_a_run_s_columns_are_views_of_one_array_of_its_rows(rows):
+    # The rows are written once and handed out without a copy: every column, whether the
+    # rows' number was known before the run or only after it, is a view of the same array
+    # of rows, one row per time, in RUN_COLUMNS' order.
+    run = balldrop.run_adaptive("dop853", 1e-8, 1e-8, duration=20.0, **rows)
+    whole = run["t"].base
+    assert isinstance(whole, np.ndarray) and whole.flags.c_contiguous
+    assert whole.shape == (len(run["t"]), len(balldrop.RUN_COLUMNS))
+    for i, name in enumerate(balldrop.RUN_COLUMNS):
+        assert run[name].base is whole and np.shares_memory(run[name], whole[:, i])
+        assert same(run[name], whole[:, i])
