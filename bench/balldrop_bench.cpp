@@ -17,12 +17,18 @@
 #include <utility>
 #include <vector>
 
+#ifdef BALLDROP_BENCH_BOOST
+#include <array>
+#include <boost/numeric/odeint.hpp>
+#endif
+
 #include "app/format_number.h"
 #include "app/run.h"
 #include "app/trace_file.h"
 #include "sim/adaptive.h"
 #include "sim/ball_model.h"
 #include "sim/one_run.h"
+#include "sim/root_finder.h"
 #include "sim/scheme_run.h"
 #include "sim/schemes.h"
 #include "sim/time_step.h"
@@ -204,6 +210,14 @@ void BM_schemes_study(benchmark::State& st) {
 }
 BENCHMARK(BM_schemes_study)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
 
+// The time of one evaluation, as a counter: each iteration's time over its evaluations,
+// shown in seconds (ns: 1e-9).
+benchmark::Counter per_evaluation(long evaluations) {
+  return benchmark::Counter(
+      static_cast<double>(evaluations),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // One adaptive run over 150 s at rtol = atol = 10^-range(1), its events on its
 // interpolant, no output: the wall time that tools/peers.py sets beside the peers'.
 template <Pair pair>
@@ -219,6 +233,7 @@ void BM_adaptive(benchmark::State& st) {
     benchmark::DoNotOptimize(evaluations);
   }
   st.counters["evaluations"] = static_cast<double>(evaluations);
+  st.counters["per_evaluation"] = per_evaluation(evaluations);
 }
 BENCHMARK_TEMPLATE(BM_adaptive, Pair::dopri5)
     ->Arg(6)
@@ -232,6 +247,99 @@ BENCHMARK_TEMPLATE(BM_adaptive, Pair::dop853)
     ->Arg(12)
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMicrosecond);
+
+#ifdef BALLDROP_BENCH_BOOST
+// Boost.Odeint's runge_kutta_dopri5, controlled with its dense output, on the same run in
+// balldrop's setup, as bench/peers.cpp runs it: each piece between events on one branch
+// of the law, the apex and the contact found on the dense output and the stepper started
+// afresh there with Hairer's first step. The peer that BM_adaptive<Pair::dopri5> is held
+// against per evaluation.
+struct BoostDrop {
+  const Ball* model;
+  long* calls;
+  double sign;
+  void operator()(const std::array<double, 2>& x, std::array<double, 2>& dxdt, double) const {
+    ++*calls;
+    dxdt[0] = x[1];
+    dxdt[1] = model->g - model->k * x[1] * (sign * x[1]);
+  }
+};
+
+// Hairer's first step for order 4, one evaluation beside the first stage's (with pow).
+double boost_first_step(const BoostDrop& f, const std::array<double, 2>& x, double tol) {
+  std::array<double, 2> d0{}, d1{};
+  f(x, d0, 0.0);
+  auto norm = [&](const std::array<double, 2>& s) {
+    const double a = s[0] / (tol + tol * std::fabs(x[0]));
+    const double b = s[1] / (tol + tol * std::fabs(x[1]));
+    return std::sqrt(0.5 * (a * a + b * b));
+  };
+  const double n0 = norm(x), n1 = norm(d0);
+  const double h0 = (n0 < 1e-5 || n1 < 1e-5) ? 1e-6 : 0.01 * n0 / n1;
+  f({x[0] + h0 * d0[0], x[1] + h0 * d0[1]}, d1, 0.0);
+  const double n2 = norm({d1[0] - d0[0], d1[1] - d0[1]}) / h0;
+  const double m = std::max(n1, n2);
+  const double h1 = m <= 1e-15 ? std::max(1e-6, h0 * 1e-3) : std::pow(0.01 / m, 1.0 / 5);
+  return std::min(100.0 * h0, h1);
+}
+
+long boost_dopri5_run(const Ball& model, double tol, double t_end) {
+  namespace ode = boost::numeric::odeint;
+  using State = std::array<double, 2>;
+  long calls = 0;
+  State x{model.h0, 0.0};
+  BoostDrop f{&model, &calls, -1.0};
+  auto stepper = ode::make_dense_output(tol, tol, ode::runge_kutta_dopri5<State>());
+  stepper.initialize(x, 0.0, boost_first_step(f, x, tol));
+  for (long steps = 0; steps < adaptive_steps_max; ++steps) {
+    const std::pair<double, double> span = stepper.do_step(f);
+    const State a = stepper.previous_state(), b = stepper.current_state();
+    const bool apex = apex_between(a[1], b[1]);
+    const bool contact = !apex && contact_between(a[0], a[1], b[0]);
+    if (!apex && !contact && span.second < t_end) continue;
+    double te = t_end;
+    if (apex || contact) {
+      const int c = apex ? 1 : 0;
+      const double th = interpolant_root([&](double s) {
+        State p;
+        stepper.calc_state(span.first + s * (span.second - span.first), p);
+        return p[c];
+      });
+      te = span.first + th * (span.second - span.first);
+    }
+    State at{};
+    stepper.calc_state(std::min(te, t_end), at);
+    if (te >= t_end) break;
+    if (apex) {
+      at[1] = 0.0;
+    } else {
+      at[0] = 0.0;
+      at[1] = velocity_after_contact(at[1]);
+    }
+    f.sign = at[1] > 0.0 ? 1.0 : -1.0;
+    stepper.initialize(at, te, boost_first_step(f, at, tol));
+  }
+  return calls;
+}
+
+void BM_boost_dopri5(benchmark::State& st) {
+  const BallModel model = make_ball_model();
+  const double tol = std::pow(10.0, -static_cast<double>(st.range(0)));
+  long evaluations = 0;
+  for (auto _ : st) {
+    evaluations = boost_dopri5_run(model, tol, model.duration);
+    benchmark::DoNotOptimize(evaluations);
+  }
+  st.counters["evaluations"] = static_cast<double>(evaluations);
+  st.counters["per_evaluation"] = per_evaluation(evaluations);
+}
+BENCHMARK(BM_boost_dopri5)
+    ->Arg(6)
+    ->Arg(9)
+    ->Arg(12)
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMicrosecond);
+#endif
 
 // A run read from its options' texts by read_run, as a front-end reads it; false when
 // they are refused.

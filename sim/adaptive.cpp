@@ -72,21 +72,33 @@ struct FactorBounds {
   }
 };
 
+// The index of the factor 1 in the list, where a controller that holds its error near the
+// tolerance settles.
+constexpr int unit_factor = [] {
+  int i = 0;
+  while (factors[i] != 1.0) ++i;
+  return i;
+}();
+
 // The step factor for the error norm err > 0 of an estimate of order n - 1.
+//
+// The bounds fall as the factors rise: the factor is that of the last bound that err does
+// not exceed, found by walking from the factor 1 to its neighbours. In a steady run that
+// takes two comparisons, each a branch that the processor predicts, so that the next step
+// is under way before the error norm is known: found by a search without branches, the
+// factor would hold every step back until the norm, its divisions and its root were done.
 template <int N>
 double step_factor(double err) {
   static constexpr FactorBounds<N> bounds{};
-  // The bounds fall as the factors rise: find the last one that err does not exceed.
-  int lo = -1, hi = factor_count;  // bound[lo] >= err > bound[hi], the ends outside
-  while (hi - lo > 1) {
-    const int mid = (lo + hi) / 2;
-    if (err <= bounds.bound[mid]) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
+  int i = unit_factor;
+  if (err <= bounds.bound[i]) {
+    while (i + 1 < factor_count && err <= bounds.bound[i + 1]) ++i;
+  } else {
+    do {
+      --i;
+    } while (i >= 0 && !(err <= bounds.bound[i]));
   }
-  return lo < 0 ? factor_min : factors[lo];
+  return i < 0 ? factor_min : factors[i];
 }
 
 // x^(1/n) for finite x > 0 and n from 2 to 8, for the first step's rule. With x = z 2^(n q), z in
@@ -181,13 +193,19 @@ double dot(const double* k) {
   return dot<W, N>(k, std::make_integer_sequence<int, N>{});
 }
 
-// Stage I's velocity and its derivatives, from the stages before it.
+// Stage I's velocity and acceleration, from the stages before it. Its drag power waits
+// for the step's acceptance (add_drag_work).
 template <typename T, int I>
 void stage(AdaptiveRun& run, const Branch& b, double h) {
   const double v = run.s0.v + h * dot<Weights<T, I>, I>(run.ka);
   run.kv[I] = v;
   run.ka[I] = b.accel(v, run.s.evaluations);
-  run.kp[I] = b.power(v);
+}
+
+// The drag powers of stages First .. Last - 1, from their velocities.
+template <int First, int Last>
+void drag_powers(AdaptiveRun& run, const Branch& b) {
+  for (int i = First; i < Last; ++i) run.kp[i] = b.power(run.kv[i]);
 }
 
 // Stages First .. First + N - 1.
@@ -196,10 +214,20 @@ void stages(AdaptiveRun& run, const Branch& b, double h, std::integer_sequence<i
   (stage<T, First + I>(run, b, h), ...);
 }
 
-// A trial step of h from run.s0: its stages, the solution at its end into `end`, and the
-// error estimate's norm.
+// A trial step of h from run.s0: its stages, the solution at its end into `end` but for
+// its drag work, and the error estimate's norm.
 template <typename T>
 double trial(AdaptiveRun& run, const Ball& model, double h, DropState& end);
+
+// The drag powers of an accepted trial's stages, and the drag work W at its end. Nothing
+// but W and the interpolant reads them: a rejected trial does without, and the error norm,
+// which decides, is not computed behind them.
+template <typename T>
+void add_drag_work(AdaptiveRun& run, const Ball& model, double h, DropState& end) {
+  drag_powers<0, T::stages>(run, Branch{model, run.sign});
+  constexpr int n = T::stages - 1;  // the solution's weights are row n's
+  end.W = run.s0.W + h * dot<Weights<T, n>, n>(run.kp);
+}
 
 template <>
 double trial<Dopri5Table>(AdaptiveRun& run, const Ball& model, double h, DropState& end) {
@@ -208,8 +236,8 @@ double trial<Dopri5Table>(AdaptiveRun& run, const Ball& model, double h, DropSta
   stages<T, 1>(run, Branch{model, run.sign}, h, std::make_integer_sequence<int, n>{});
   // The last stage is at the solution: its velocity is the solution's.
   using B = Weights<T, n>;
-  end = DropState{run.s0.y + h * dot<B, n>(run.kv), run.kv[n], run.s0.W + h * dot<B, n>(run.kp),
-                  run.s.evaluations, run.s0.lost};
+  end = DropState{run.s0.y + h * dot<B, n>(run.kv), run.kv[n], run.s0.W, run.s.evaluations,
+                  run.s0.lost};
   using E = Weights<T, error_row>;
   const double ey = dot<E, T::stages>(run.kv);
   const double ev = dot<E, T::stages>(run.ka);
@@ -225,8 +253,8 @@ double trial<Dop853Table>(AdaptiveRun& run, const Ball& model, double h, DropSta
   constexpr int n = T::stages - 1;  // the 12 stages of the solution
   stages<T, 1>(run, Branch{model, run.sign}, h, std::make_integer_sequence<int, n>{});
   using B = Weights<T, n>;
-  end = DropState{run.s0.y + h * dot<B, n>(run.kv), run.kv[n], run.s0.W + h * dot<B, n>(run.kp),
-                  run.s.evaluations, run.s0.lost};
+  end = DropState{run.s0.y + h * dot<B, n>(run.kv), run.kv[n], run.s0.W, run.s.evaluations,
+                  run.s0.lost};
   using E5 = Weights<T, error_row>;
   using E3 = Weights<T, error3_row>;
   const double e5y = dot<E5, n>(run.kv), e5v = dot<E5, n>(run.ka);
@@ -274,8 +302,9 @@ void make_interpolant<Dop853Table>(AdaptiveRun& run, const Ball& model) {
   using T = Dop853Table;
   constexpr int last = T::stages - 1;  // the stage at the solution
   const double h = run.h_step;
-  stages<T, T::stages>(run, Branch{model, run.sign}, h,
-                       std::make_integer_sequence<int, T::dense_stages - T::stages>{});
+  const Branch b{model, run.sign};
+  stages<T, T::stages>(run, b, h, std::make_integer_sequence<int, T::dense_stages - T::stages>{});
+  drag_powers<T::stages, T::dense_stages>(run, b);
   const double* const k[3] = {run.kv, run.ka, run.kp};
   const double start[3] = {run.s0.y, run.s0.v, run.s0.W};
   const double end[3] = {run.s1.y, run.s1.v, run.s1.W};
@@ -370,6 +399,7 @@ DropState event_state<Dop853Table>(AdaptiveRun& run, const Ball& model, double t
   }
   DropState at{};
   trial<Dop853Table>(run, model, theta * run.h_step, at);
+  add_drag_work<Dop853Table>(run, model, theta * run.h_step, at);
   at.evaluations = run.s.evaluations;
   ++run.retaken;
   return at;
@@ -456,9 +486,9 @@ Event advance(AdaptiveRun& run, const Ball& model, double t_end) {
     run.s0 = run.s;
     run.kv[0] = run.s.v;
     run.ka[0] = run.a;
-    run.kp[0] = Branch{model, run.sign}.power(run.s.v);
     const double err = trial<T>(run, model, h, end);
     if (err <= 1.0) {
+      add_drag_work<T>(run, model, h, end);
       double factor = err == 0.0 ? factor_max : step_factor<root_degree<T>()>(err);
       if (run.rejected_before) factor = std::min(factor, 1.0);
       run.h = h * factor;
