@@ -227,7 +227,7 @@ void BM_adaptive(benchmark::State& st) {
   long evaluations = 0;
   for (auto _ : st) {
     const RunTotals totals = run_adaptive(
-        pair, Tolerance{tol, tol}, Restart::fresh, model, model.duration, SampleTimes{},
+        pair, Tolerance{tol, tol}, restart_default, model, model.duration, SampleTimes{},
         [](int, const SchemeSample&) {}, [](int, const SchemeSample&) {}, [](Event, double) {});
     evaluations = totals.evaluations;
     benchmark::DoNotOptimize(evaluations);
