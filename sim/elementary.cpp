@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "sim/exact_arithmetic.h"
@@ -64,6 +66,13 @@ constexpr double cos_tail[] = {
     2.087675579108042e-09, -1.1470460887609959e-11, 4.7458719020432915e-14,
 };
 
+// log_cosh_tail on [0, 0.25]: fit error 4.22e-20
+constexpr double log_cosh_tail[] = {
+    -0.08333333333333333,    0.02222222222222218,   -0.006746031746025188,  0.002186948853204795,
+    -0.0007386029476065822,  0.0002565803252094855, -9.098671802546706e-05, 3.275699663329992e-05,
+    -1.1846295669099558e-05, 4.060516965751002e-06, -9.961853264009888e-07,
+};
+
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -106,7 +115,38 @@ Dd add(Dd a, Dd b) {
 
 Dd neg(Dd a) { return {-a.hi, -a.lo}; }
 
-Dd scale(Dd a, int e) { return {std::ldexp(a.hi, e), std::ldexp(a.lo, e)}; }
+// 2^e, -1022 <= e <= 1023, from its bits.
+double power_of_two(int e) {
+  const std::uint64_t bits = static_cast<std::uint64_t>(e + 1023) << 52;
+  double p = 0.0;
+  std::memcpy(&p, &bits, sizeof p);
+  return p;
+}
+
+// a 2^e, -2044 <= e <= 2046, exact where the result is a normal double: by two factors.
+double scaled(double a, int e) {
+  if (e >= -1022 && e <= 1023) return a * power_of_two(e);
+  const int half = e / 2;
+  return a * power_of_two(half) * power_of_two(e - half);
+}
+
+Dd scale(Dd a, int e) { return {scaled(a.hi, e), scaled(a.lo, e)}; }
+
+// a = m 2^e with m in [1/2, 1), a > 0 finite: the exponent from the bits.
+double fraction_exponent(double a, int& e) {
+  int shift = 0;
+  if (a < 0x1p-1022) {
+    a = a * 0x1p54;
+    shift = 54;
+  }
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &a, sizeof bits);
+  e = static_cast<int>(bits >> 52) - 1022 - shift;
+  bits = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1022} << 52);
+  double m = 0.0;
+  std::memcpy(&m, &bits, sizeof m);
+  return m;
+}
 
 // a / b, b.hi != 0.
 Dd div(Dd a, Dd b) {
@@ -180,32 +220,42 @@ Dd expm1_dd(double x) {
   return fast_two_sum(s.hi, s.lo + t.lo);
 }
 
-// ln(w.hi + w.lo) + extra ln 2, w.hi > 0 finite: w = 2^e m with m in [sqrt(1/2), sqrt 2),
-// f = m - 1 exact, and ln(1 + f) = f - f^2/2 + s (f^2/2 + s^2 P(s^2)) with s = f / (2 + f),
-// f^2/2 exact in two doubles; the low part adds ln(1 + lo/m).
-double log_of(Dd w, int extra) {
+// ln(1 + f) in two doubles for f = f.hi + f.lo, f.hi in [sqrt(1/2) - 1, sqrt(2) - 1]:
+// ln(1 + f.hi) = f.hi - f.hi^2/2 + s (f.hi^2/2 + s^2 P(s^2)) with s = f.hi / (2 + f.hi)
+// and f.hi^2/2 exact in two doubles, and the low part adds f.lo / (1 + f.hi).
+Dd log1p_reduced(Dd f) {
+  const double s = f.hi / (2.0 + f.hi);
+  const double z = s * s;
+  const Dd h = two_prod(f.hi, f.hi);
+  const Dd d = two_sum(f.hi, -0.5 * h.hi);
+  const double tail = s * (0.5 * h.hi + z * polynomial(log_tail, z)) - 0.5 * h.lo;
+  return fast_two_sum(d.hi, d.lo + (tail + f.lo / (1.0 + f.hi)));
+}
+
+// ln(w.hi + w.lo) + extra ln 2 in two doubles, w.hi > 0 finite: w = 2^e (m + lo) with m
+// in [sqrt(1/2), sqrt 2), so ln(1 + f) with f = (m - 1) + lo, m - 1 exact.
+Dd log_dd(Dd w, int extra) {
   int e = 0;
-  double m = std::frexp(w.hi, &e);
+  double m = fraction_exponent(w.hi, e);
   if (m < sqrt_half) {
     m = 2.0 * m;
     --e;
   }
-  // ln(1 + l) = l - l^2/2 for the low part l = lo/m (|l| < 2^-53 unless m is 1, where it
-  // is the whole: so l with the remainder of its division).
-  const double lo_m = std::ldexp(w.lo, -e);
-  const double l = lo_m / m;
-  const Dd lm = two_prod(l, m);
-  const double l_rest = ((lo_m - lm.hi) - lm.lo) / m - 0.5 * l * l;
-  const double f = m - 1.0;
-  const double s = f / (2.0 + f);
-  const double z = s * s;
-  const Dd h = two_prod(f, f);
-  const Dd d = two_sum(f, -0.5 * h.hi);
-  const double tail = s * (0.5 * h.hi + z * polynomial(log_tail, z)) - 0.5 * h.lo;
-  const Dd log_m = add(d, {l, l_rest + tail});
+  const double lo = w.lo == 0.0 ? 0.0 : scaled(w.lo, -e);
+  const Dd log_m = log1p_reduced(two_sum(m - 1.0, lo));
   const double n = static_cast<double>(e + extra);
-  return value(add({n * ln2_hi, n * ln2_lo}, log_m));
+  return add({n * ln2_hi, n * ln2_lo}, log_m);
 }
+
+// ln(1 + d) in two doubles, d.hi > -1: directly where d.hi is in the reduced interval (so
+// that a small d keeps its digits), else as the logarithm of 1 + d.
+Dd log1p_dd(Dd d) {
+  if (d.hi >= -0.2928 && d.hi <= 0.4142) return log1p_reduced(d);
+  const Dd w = two_sum(1.0, d.hi);
+  return log_dd(fast_two_sum(w.hi, w.lo + d.lo), 0);
+}
+
+double log_of(Dd w, int extra) { return value(log_dd(w, extra)); }
 
 // The arctangent of t.hi + t.lo, |t| <= 7/16: t + t^3 A(t^2), with the low part's
 // derivative 1/(1 + t^2).
@@ -230,17 +280,47 @@ Quadrant reduce_pio2(double x) {
   return {q < 0 ? q + 4 : q, fast_two_sum(b.hi, b.lo - n * pio2_3)};
 }
 
-// sin and cos of r.hi + r.lo, |r| <= pi/4 and a little: r + r^3 S(r^2) and
+// sin, cos - 1 and cos of r.hi + r.lo, |r| <= pi/4 and a little: r + r^3 S(r^2) and
 // 1 - r^2/2 + r^4 C(r^2), with the low part's first term.
 Dd sin_reduced(Dd r) {
   const double z = r.hi * r.hi;
   return fast_two_sum(r.hi, r.lo * (1.0 - 0.5 * z) + r.hi * z * polynomial(sin_tail, z));
+}
+Dd cos_minus_one_reduced(Dd r) {
+  const Dd z = two_prod(r.hi, r.hi);
+  const double tail = z.hi * z.hi * polynomial(cos_tail, z.hi) - r.hi * r.lo;
+  return fast_two_sum(-0.5 * z.hi, -0.5 * z.lo + tail);
 }
 Dd cos_reduced(Dd r) {
   const Dd z = two_prod(r.hi, r.hi);
   const Dd s = fast_two_sum(1.0, -0.5 * z.hi);
   const double tail = z.hi * z.hi * polynomial(cos_tail, z.hi) - 0.5 * z.lo - r.hi * r.lo;
   return fast_two_sum(s.hi, s.lo + tail);
+}
+
+// sin and cos of x in two doubles, |x| < 2^19 pi/2.
+struct SinCos {
+  Dd sin, cos;
+};
+SinCos sin_cos(double x) {
+  const Quadrant q = reduce_pio2(x);
+  const Dd s = sin_reduced(q.r), c = cos_reduced(q.r);
+  switch (q.quadrant) {
+    case 0:
+      return {s, c};
+    case 1:
+      return {c, neg(s)};
+    case 2:
+      return {neg(s), neg(c)};
+    default:
+      return {neg(c), s};
+  }
+}
+
+// a * b in two doubles, b in two.
+Dd times(double a, Dd b) {
+  const Dd p = two_prod(a, b.hi);
+  return fast_two_sum(p.hi, p.lo + a * b.lo);
 }
 
 }  // namespace
@@ -251,7 +331,7 @@ double exp(double x) {
   if (x < -746.0) return 0.0;
   int k = 0;
   const Dd e = exp_parts(x, k);
-  return std::ldexp(value(e), k);
+  return scaled(value(e), k);
 }
 
 double expm1(double x) {
@@ -261,40 +341,49 @@ double expm1(double x) {
   return value(expm1_dd(x));
 }
 
-double cosh(double x) {
+LogCoshTanh log_cosh_tanh(double x) {
+  // Even and odd: from |x|, the tangent's sign x's (a time just before an apex, from the
+  // velocity's half step before the start, has x < 0).
   const double a = std::fabs(x);
-  if (a != a) return a;
-  if (a > 710.5) return inf;
-  // (e^a + e^-a)/2 = 2^(k-1) (e^r + 2^-2k e^-r), e^-r from -r.
-  const Reduced red = reduce_ln2(a);
-  const Dd up = expm1_reduced(red.r), down = expm1_reduced(neg(red.r));
-  const Dd e_up = fast_two_sum(1.0, up.hi), e_down = fast_two_sum(1.0, down.hi);
-  const Dd sum =
-      add({e_up.hi, e_up.lo + up.lo}, scale({e_down.hi, e_down.lo + down.lo}, -2 * red.k));
-  return std::ldexp(value(sum), red.k - 1);
-}
-
-double tanh(double x) {
-  const double a = std::fabs(x);
-  if (a != a) return a;
-  double t = 1.0;  // above 22, 1 - tanh a is below 2^-62
-  if (a < 0x1p-27) {
-    t = a;  // a - a^3/3 rounds to a
-  } else if (a <= 22.0) {
-    // (1 - e^-2a) / (1 + e^-2a) = -m / (2 + m) with m = e^-2a - 1.
+  if (a != a) return {a, a};
+  LogCoshTanh r{0.5 * (a * a), a};  // below 2^-27, a^2/2 - a^4/12 and a - a^3/3 round so
+  if (a > 40.0) {
+    // e^-2a below 2^-115: ln cosh a is a - ln 2 to far below a rounding, tanh a is 1.
+    r = {value(add({a, 0.0}, {-ln2_hi, -ln2_lo})), 1.0};
+  } else if (a >= 0x1p-27) {
+    // With m = e^-2a - 1: cosh a = e^a (1 + m/2), tanh a = -m / (2 + m).
     const Dd m = expm1_dd(-2.0 * a);
     const Dd two_m = fast_two_sum(2.0, m.hi);
-    t = value(div(neg(m), {two_m.hi, two_m.lo + m.lo}));
+    r.tanh = value(div(neg(m), {two_m.hi, two_m.lo + m.lo}));
+    if (a <= 0.5) {
+      // a + ln(1 + m/2) cancels to a^2/2 - ...: here a^2/2 + a^4 L(a^2), a^2 exact.
+      const Dd z = two_prod(a, a);
+      r.log_cosh = 0.5 * z.hi + (0.5 * z.lo + z.hi * z.hi * polynomial(log_cosh_tail, z.hi));
+    } else {
+      r.log_cosh = value(add({a, 0.0}, log1p_dd({0.5 * m.hi, 0.5 * m.lo})));
+    }
   }
-  return x < 0.0 ? -t : t;
+  if (x < 0.0) r.tanh = -r.tanh;
+  return r;
 }
 
-double log(double x) {
-  if (x != x) return x;
-  if (x < 0.0) return nan;
-  if (x == 0.0) return -inf;
-  if (x == inf) return inf;
-  return log_of({x, 0.0}, 0);
+LogRatioTan log_ratio_tan(double x, double s) {
+  // cos(phi - s) / cos phi = cos s + x sin s, tan(phi - s) = (x cos s - sin s) / that.
+  // Within pi/4 the ratio's logarithm is ln(1 + d) of d = (cos s - 1) + x sin s itself,
+  // which keeps its digits next to the contact, where it is small.
+  if (std::fabs(s) <= pi_4_hi) {
+    const Dd r{s, 0.0};
+    const Dd sin = sin_reduced(r), cos_m1 = cos_minus_one_reduced(r);
+    const Dd cos = fast_two_sum(1.0, cos_m1.hi);
+    const Dd d = add(cos_m1, times(x, sin));
+    const Dd ratio = fast_two_sum(1.0, d.hi);
+    const Dd n = add(times(x, {cos.hi, cos.lo + cos_m1.lo}), neg(sin));
+    return {value(log1p_dd(d)), value(div(n, {ratio.hi, ratio.lo + d.lo}))};
+  }
+  const SinCos sc = sin_cos(s);
+  const Dd ratio = add(sc.cos, times(x, sc.sin));
+  const Dd n = add(times(x, sc.cos), neg(sc.sin));
+  return {value(log_dd(ratio, 0)), value(div(n, ratio))};
 }
 
 double log1p(double x) {
@@ -303,7 +392,7 @@ double log1p(double x) {
   if (x == -1.0) return -inf;
   if (x == inf) return inf;
   if (std::fabs(x) < 0x1p-54) return x;  // x - x^2/2 rounds to x
-  return log_of(two_sum(1.0, x), 0);
+  return value(log1p_dd({x, 0.0}));
 }
 
 double acosh(double x) {
@@ -361,27 +450,6 @@ double atan(double x) {
   }
   const double r = value(add(base, atan_reduced(t)));
   return x < 0.0 ? -r : r;
-}
-
-double cos(double x) {
-  const Quadrant q = reduce_pio2(x);
-  switch (q.quadrant) {
-    case 0:
-      return value(cos_reduced(q.r));
-    case 1:
-      return -value(sin_reduced(q.r));
-    case 2:
-      return -value(cos_reduced(q.r));
-    default:
-      return value(sin_reduced(q.r));
-  }
-}
-
-double tan(double x) {
-  const Quadrant q = reduce_pio2(x);
-  const Dd s = sin_reduced(q.r), c = cos_reduced(q.r);
-  // tan(r + pi/2) = -cos r / sin r.
-  return value(q.quadrant % 2 == 0 ? div(s, c) : div(neg(c), s));
 }
 
 }  // namespace elementary

@@ -12,14 +12,10 @@ namespace balldrop {
 
 namespace {
 
-// Above this, cosh and exp overflow a double (at 710.5) long before ln cosh x and
-// acosh(e^x) differ from x - ln 2 and x + ln 2 by a rounding (e^(-2x) is below 1e-600).
+// Above this, exp overflows a double (at 709.8) long before acosh(e^x) differs from
+// x + ln 2 by a rounding (e^(-2x) is below 1e-600).
 constexpr double large_argument = 700.0;
 constexpr double ln_2 = 0.6931471805599453;
-
-double log_cosh(double x) {
-  return x > large_argument ? x - ln_2 : elementary::log(elementary::cosh(x));
-}
 
 double acosh_exp(double x) {
   return x > large_argument ? x + ln_2 : elementary::acosh(elementary::exp(x));
@@ -27,17 +23,15 @@ double acosh_exp(double x) {
 
 // Height and velocity tau after the start of a fall from rest at height H.
 ExactPoint fall(const ExactTrajectory& e, double H, double tau) {
-  const double ct = e.g_abs * tau / e.v_term;
-  return {H - e.v_term * e.v_term / e.g_abs * log_cosh(ct), -e.v_term * elementary::tanh(ct)};
+  const elementary::LogCoshTanh f = elementary::log_cosh_tanh(e.g_abs * tau / e.v_term);
+  return {H - e.v_term * e.v_term / e.g_abs * f.log_cosh, -e.v_term * f.tanh};
 }
 
 // Height and velocity tau after a contact with speed u.
 ExactPoint rise(const ExactTrajectory& e, double u, double tau) {
-  const double phi = elementary::atan(u / e.v_term);
-  const double arg = phi - e.g_abs * tau / e.v_term;
-  return {
-      e.v_term * e.v_term / e.g_abs * elementary::log(elementary::cos(arg) / elementary::cos(phi)),
-      e.v_term * elementary::tan(arg)};
+  const elementary::LogRatioTan r =
+      elementary::log_ratio_tan(u / e.v_term, e.g_abs * tau / e.v_term);
+  return {e.v_term * e.v_term / e.g_abs * r.log_ratio, e.v_term * r.tan};
 }
 
 // The bounces one after another: the fall from rest at H, starting at t_start, reaches

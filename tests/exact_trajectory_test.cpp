@@ -83,7 +83,7 @@ TEST(ExactTrajectory, FirstFallIsTheLnCoshFormulaInItsOrder) {
     const double g_abs = -b.g;
     EXPECT_EQ(exact_at(x.e, t).y,
               b.h0 - b.v_term * b.v_term / g_abs *
-                         elementary::log(elementary::cosh(g_abs * t / b.v_term)));
+                         elementary::log_cosh_tanh(g_abs * t / b.v_term).log_cosh);
   }
 }
 

@@ -22,28 +22,53 @@ import mpmath as mp
 mp.mp.dps = 50
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-# name, mpmath's function, and the range of arguments: the trajectory's and a little more.
-FUNCTIONS = [
-    ("exp", mp.exp, 0.0, 709.0),
-    ("exp", mp.exp, -40.0, 0.0),
-    ("expm1", mp.expm1, -1500.0, 0.0),
-    ("expm1", mp.expm1, -1.0, 1.0),
-    ("expm1", mp.expm1, 0.0, 709.0),
-    ("cosh", mp.cosh, 0.0, 710.0),
-    ("tanh", mp.tanh, 0.0, 30.0),
-    ("log", mp.log, 1.0, 1e304),
-    ("log", mp.log, 1e-300, 1.0),
-    ("log1p", mp.log1p, 0.0, 1.0),
-    ("log1p", mp.log1p, -0.9, 1e10),
-    ("acosh", mp.acosh, 1.0, 1e304),
-    ("asinh", mp.asinh, 0.0, 1.0),
-    ("asinh", mp.asinh, 1.0, 1e300),
-    ("atan", mp.atan, 0.0, 1.0),
-    ("atan", mp.atan, 1.0, 1e20),
-    ("cos", mp.cos, -0.8, 0.8),
-    ("tan", mp.tan, -0.8, 0.8),
-    ("cos", mp.cos, 0.8, 1000.0),
-    ("tan", mp.tan, 0.8, 1000.0),
+# The functions of sim/elementary.h by the names of their results: the probe's name, the
+# result's place among its outputs, and the true value from the arguments.
+RESULTS = {
+    "exp": ("exp", 0, mp.exp),
+    "expm1": ("expm1", 0, mp.expm1),
+    "log1p": ("log1p", 0, mp.log1p),
+    "acosh": ("acosh", 0, mp.acosh),
+    "asinh": ("asinh", 0, mp.asinh),
+    "atan": ("atan", 0, mp.atan),
+    "log_cosh": ("log_cosh_tanh", 0, lambda x: mp.log(mp.cosh(x))),
+    "tanh": ("log_cosh_tanh", 1, mp.tanh),
+    "log_ratio": ("log_ratio_tan", 0, lambda x, s: deep(
+        lambda: mp.log(mp.cos(mp.atan(x) - s) / mp.cos(mp.atan(x))))),
+    "tan": ("log_ratio_tan", 1, lambda x, s: mp.tan(mp.atan(x) - s)),
+}
+
+# Where tan(atan x - s) is small (s next to atan x, the apex) it is the difference of two
+# near terms, x cos s - sin s, whose error is that of the sine and cosine of s: an absolute
+# one (the old tan(atan x - s) had the rounding of atan x - s, as large). Below 1/8 it is
+# measured as such, in units of 2^-53.
+ABSOLUTE_BELOW = {"tan": 0.125}
+
+
+def deep(f):
+    """f() in 150 digits: ln(1 + d) for a d as small as 1e-52 (x s for x and s both small)."""
+    with mp.workdps(150):
+        return +f()
+
+# Each result over a range of its argument: the trajectory's and a little more. The
+# results of log_ratio_tan over x in (0, 1) and s in [0, atan x].
+RANGES = [
+    ("exp", 0.0, 709.0),
+    ("exp", -40.0, 0.0),
+    ("expm1", -1500.0, 0.0),
+    ("expm1", -1.0, 1.0),
+    ("expm1", 0.0, 709.0),
+    ("log1p", 0.0, 1.0),
+    ("log1p", -0.9, 1e10),
+    ("acosh", 1.0, 1e304),
+    ("asinh", 0.0, 1.0),
+    ("asinh", 1.0, 1e300),
+    ("atan", 0.0, 1.0),
+    ("atan", 1.0, 1e20),
+    ("log_cosh", 0.0, 60.0),
+    ("tanh", 0.0, 60.0),
+    ("log_ratio", 0.0, 1.0),
+    ("tan", 0.0, 1.0),
 ]
 
 PROBE = r"""
@@ -52,16 +77,21 @@ PROBE = r"""
 #include "sim/elementary.h"
 using namespace balldrop::elementary;
 int main() {
-  char name[16];
-  double x;
-  while (std::scanf("%15s %la", name, &x) == 2) {
-    double (*f)(double) = nullptr;
-    const struct { const char* n; double (*f)(double); } table[] = {
-        {"exp", exp}, {"expm1", expm1}, {"cosh", cosh}, {"tanh", tanh}, {"log", log},
-        {"log1p", log1p}, {"acosh", acosh}, {"asinh", asinh}, {"atan", atan},
-        {"cos", cos}, {"tan", tan}};
-    for (const auto& e : table) if (std::strcmp(e.n, name) == 0) f = e.f;
-    std::printf("%a\n", f(x));
+  char name[32];
+  double x, s;
+  while (std::scanf("%31s %la %la", name, &x, &s) == 3) {
+    if (std::strcmp(name, "log_cosh_tanh") == 0) {
+      const LogCoshTanh r = log_cosh_tanh(x);
+      std::printf("%a %a\n", r.log_cosh, r.tanh);
+    } else if (std::strcmp(name, "log_ratio_tan") == 0) {
+      const LogRatioTan r = log_ratio_tan(x, s);
+      std::printf("%a %a\n", r.log_ratio, r.tan);
+    } else {
+      const struct { const char* n; double (*f)(double); } table[] = {
+          {"exp", exp}, {"expm1", expm1}, {"log1p", log1p}, {"acosh", acosh},
+          {"asinh", asinh}, {"atan", atan}};
+      for (const auto& e : table) if (std::strcmp(e.n, name) == 0) std::printf("%a\n", e.f(x));
+    }
   }
 }
 """
@@ -78,6 +108,25 @@ def arguments(lo, hi, n, rng):
     return xs
 
 
+def rise_arguments(n, rng):
+    """(x, s) with x in (0, 1) and s in [0, atan x]: s near either end as often as between."""
+    pairs = []
+    for x in arguments(0.0, 1.0, n, rng):
+        if x == 0.0:
+            continue
+        u = rng.random()
+        if rng.random() < 0.5:
+            u = 10 ** (-16 * rng.random()) if rng.random() < 0.5 else 1 - 10 ** (-16 * rng.random())
+        pairs.append((x, float(mp.atan(x)) * u))
+    return pairs
+
+
+def run(exe, name, args):
+    text = "".join(f"{name} {a[0].hex()} {(a[1] if len(a) > 1 else 0.0).hex()}\n" for a in args)
+    out = subprocess.run([exe], input=text, capture_output=True, text=True, check=True).stdout
+    return [[float.fromhex(w) for w in line.split()] for line in out.splitlines()]
+
+
 def ulp_error(y, exact):
     if exact == 0:
         return 0.0 if y == 0 else float("inf")
@@ -87,31 +136,28 @@ def ulp_error(y, exact):
 
 # The table's arguments: the ends of each range the trajectory uses, points either side
 # of the reductions' breakpoints, and a few between.
-TABLE = {
-    "exp": [1e-10, 0.34657359027997264, 0.5, 1.0, 7.25, 100.0, 354.5, 700.0, -0.75, -20.0],
-    "expm1": [-1e-12, -0.3, -0.3466, -0.5, -1.0, -2.5, -11.0, -37.0, 0.3, 30.0],
-    "cosh": [1e-5, 0.1, 0.5, 1.0, 2.0, 15.0, 100.0, 699.5],
-    "tanh": [1e-9, 0.01, 0.25, 0.55, 1.0, 3.0, 10.0, 19.0],
-    "log": [1.0000000000000002, 1.2, 1.4142135623730951, 1.5, 2.0, 10.0, 1e5, 1e300],
-    "log1p": [1e-17, 3e-16, 1e-8, 0.01, 0.2, 0.41, 0.5, 0.9999],
-    "acosh": [1.0000000000000002, 1.001, 1.5, 2.0, 10.0, 1e8, 3e8, 1e300],
-    "asinh": [1e-9, 1e-4, 0.01, 0.2, 0.5, 0.75, 0.99],
-    "atan": [1e-9, 0.1, 0.4374, 0.4376, 0.6874, 0.6876, 0.9, 0.999, 1.2, 3.0],
-    "cos": [1e-8, 0.1, 0.3, 0.5, 0.7, 0.785, -0.6, 0.79],
-    "tan": [1e-8, 0.1, 0.3, 0.5, 0.7, 0.785, -0.6, 0.79],
-}
+TABLE = [(r, (x,)) for r, xs in [
+    ("exp", [1e-10, 0.34657359027997264, 0.5, 1.0, 7.25, 100.0, 354.5, 700.0, -0.75, -20.0]),
+    ("expm1", [-1e-12, -0.3, -0.3466, -0.5, -1.0, -2.5, -11.0, -37.0, 0.3, 30.0]),
+    ("log1p", [1e-17, 3e-16, 1e-8, 0.01, 0.2, 0.41, 0.5, 0.9999]),
+    ("acosh", [1.0000000000000002, 1.001, 1.5, 2.0, 10.0, 1e8, 3e8, 1e300]),
+    ("asinh", [1e-9, 1e-4, 0.01, 0.2, 0.5, 0.75, 0.99]),
+    ("atan", [1e-9, 0.1, 0.4374, 0.4376, 0.6874, 0.6876, 0.9, 0.999, 1.2, 3.0]),
+    ("log_cosh", [1e-8, 1e-3, 0.1, 0.5, 1.0, 3.0, 20.0, 39.9, 40.1, 700.0]),
+    ("tanh", [1e-9, 0.01, 0.25, 0.55, 1.0, 3.0, 10.0, 19.0]),
+] for x in xs] + [(r, (x, s)) for r in ("log_ratio", "tan") for x, s in [
+    (0.9, 1e-12), (0.9, 0.3), (0.9, 0.7328), (0.5, 0.2), (0.5, 0.46), (0.05, 0.01),
+    (0.05, 0.0499), (1e-4, 5e-5)]]
 
 
 def table():
-    for name, xs in TABLE.items():
-        exact = {"exp": mp.exp, "expm1": mp.expm1, "cosh": mp.cosh, "tanh": mp.tanh,
-                 "log": mp.log, "log1p": mp.log1p, "acosh": mp.acosh, "asinh": mp.asinh,
-                 "atan": mp.atan, "cos": mp.cos, "tan": mp.tan}[name]
-        for x in xs:
-            v = exact(mp.mpf(x))
-            hi = float(v)
-            lo = float(v - mp.mpf(hi))
-            print(f"    {{\"{name}\", {x!r}, {hi!r}, {lo!r}}},")
+    for result, args in TABLE:
+        _, _, exact = RESULTS[result]
+        v = exact(*(mp.mpf(a) for a in args))
+        hi = float(v)
+        lo = float(v - mp.mpf(hi))
+        s = args[1] if len(args) > 1 else 0.0
+        print(f"    {{\"{result}\", {args[0]!r}, {s!r}, {hi!r}, {lo!r}}},")
 
 
 def main():
@@ -127,17 +173,26 @@ def main():
             f.write(PROBE)
         subprocess.run(["c++", "-std=c++17", "-O2", "-ffp-contract=off", "-I", ROOT, src,
                         os.path.join(ROOT, "sim", "elementary.cpp"), "-o", exe], check=True)
-        for name, exact, lo, hi in FUNCTIONS:
-            xs = arguments(lo, hi, n, rng)
-            text = "".join(f"{name} {x.hex()}\n" for x in xs)
-            out = subprocess.run([exe], input=text, capture_output=True, text=True,
-                                 check=True).stdout.split()
-            worst, at = 0.0, None
-            for x, y in zip(xs, out):
-                err = ulp_error(float.fromhex(y), exact(mp.mpf(x)))
+        for result, lo, hi in RANGES:
+            name, place, exact = RESULTS[result]
+            if name == "log_ratio_tan":
+                args = rise_arguments(n, rng)
+            else:
+                args = [(x,) for x in arguments(lo, hi, n, rng)]
+            worst, at, absolute = 0.0, None, 0.0
+            below = ABSOLUTE_BELOW.get(result, 0.0)
+            for a, y in zip(args, run(exe, name, args)):
+                true = exact(*(mp.mpf(v) for v in a))
+                if abs(true) < below:
+                    absolute = max(absolute, float(abs(mp.mpf(y[place]) - true)) / 2.0**-53)
+                    continue
+                err = ulp_error(y[place], true)
                 if err > worst:
-                    worst, at = err, x
-            print(f"{name:6} [{lo:g}, {hi:g}]: worst {worst:.4f} ulp at {at!r}")
+                    worst, at = err, a
+            text = f"{result:9} [{lo:g}, {hi:g}]: worst {worst:.4f} ulp at {at!r}"
+            if below:
+                text += f"; below {below:g} in size {absolute:.4f} x 2^-53"
+            print(text)
 
 
 if __name__ == "__main__":

@@ -54,6 +54,13 @@ def cos_tail(z):
     return (mp.cos(mp.sqrt(z)) - 1 + z / 2) / (z * z)
 
 
+def log_cosh_tail(z):
+    # With x^2 = z: (ln cosh x - z/2) / z^2
+    if z == 0:
+        return -mp.mpf(1) / 12
+    return (mp.log(mp.cosh(mp.sqrt(z))) - z / 2) / (z * z)
+
+
 FITS = [
     # name, function, interval, number of coefficients
     ("exp_tail", exp_tail, (-mp.log(2) / 2, mp.log(2) / 2), 11),
@@ -61,6 +68,7 @@ FITS = [
     ("atan_tail", atan_tail, (0, mp.mpf(7) / 16 * mp.mpf(7) / 16), 13),
     ("sin_tail", sin_tail, (0, (mp.pi / 4) ** 2), 7),
     ("cos_tail", cos_tail, (0, (mp.pi / 4) ** 2), 7),
+    ("log_cosh_tail", log_cosh_tail, (0, mp.mpf(1) / 4), 11),
 ]
 
 
