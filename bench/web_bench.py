@@ -196,7 +196,7 @@ def profile_engine(driver, inputs, repeats):
             node = parent[node]
             chain.append(nodes[node]["callFrame"]["functionName"])
         if any(c.startswith("balldrop::exact_at") for c in chain):
-            return "the exact columns: exact_at and the C library's functions under it"
+            return "the exact columns: exact_at and the elementary functions under it"
         if any(c.startswith("__emval") or c == "wasm-to-js" for c in chain):
             return "JS calls from the engine: the columns' Float64Array copies, the result"
         if frame["url"].endswith(".wasm"):

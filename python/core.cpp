@@ -134,9 +134,9 @@ const py::object* run_keys() {
 // events' times and t_rest. A refusal raises ValueError, a run that did not end whole
 // RuntimeError, in the engine's words. None for a number not given.
 py::dict run_one(const std::string& scheme, const py::object& bounce, const std::string& rest,
-                 const py::object& restart, const Params& p, const py::object& dt, const py::object& rtol,
-                 const py::object& atol, double duration, const py::object& every,
-                 const py::object& times) {
+                 const py::object& restart, const Params& p, const py::object& dt,
+                 const py::object& rtol, const py::object& atol, double duration,
+                 const py::object& every, const py::object& times) {
   RunRequest request;
   GivenInputs given;
   given[Param::dt] = !dt.is_none();
@@ -151,8 +151,8 @@ py::dict run_one(const std::string& scheme, const py::object& bounce, const std:
   const std::string rest_refusal = check_rest(rest.c_str(), Spelling::name, request);
   if (!rest_refusal.empty()) throw py::value_error(rest_refusal);
   const std::string restart_text = restart.is_none() ? "" : restart.cast<std::string>();
-  const std::string restart_refusal = check_restart(
-      restart.is_none() ? nullptr : restart_text.c_str(), Spelling::name, request);
+  const std::string restart_refusal =
+      check_restart(restart.is_none() ? nullptr : restart_text.c_str(), Spelling::name, request);
   if (!restart_refusal.empty()) throw py::value_error(restart_refusal);
   request.ball = params_of(p);
   request.duration = duration;

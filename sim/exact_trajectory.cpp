@@ -6,32 +6,32 @@
 #include <limits>
 
 #include "sim/bounce.h"
+#include "sim/elementary.h"
 
 namespace balldrop {
 
 namespace {
 
-// Above this, cosh and exp overflow a double (at 710.5) long before ln cosh x and
-// acosh(e^x) differ from x - ln 2 and x + ln 2 by a rounding (e^(-2x) is below 1e-600).
+// Above this, exp overflows a double (at 709.8) long before acosh(e^x) differs from
+// x + ln 2 by a rounding (e^(-2x) is below 1e-600).
 constexpr double large_argument = 700.0;
 constexpr double ln_2 = 0.6931471805599453;
 
-double log_cosh(double x) { return x > large_argument ? x - ln_2 : std::log(std::cosh(x)); }
-
-double acosh_exp(double x) { return x > large_argument ? x + ln_2 : std::acosh(std::exp(x)); }
+double acosh_exp(double x) {
+  return x > large_argument ? x + ln_2 : elementary::acosh(elementary::exp(x));
+}
 
 // Height and velocity tau after the start of a fall from rest at height H.
 ExactPoint fall(const ExactTrajectory& e, double H, double tau) {
-  const double ct = e.g_abs * tau / e.v_term;
-  return {H - e.v_term * e.v_term / e.g_abs * log_cosh(ct), -e.v_term * std::tanh(ct)};
+  const elementary::LogCoshTanh f = elementary::log_cosh_tanh(e.g_abs * tau / e.v_term);
+  return {H - e.v_term * e.v_term / e.g_abs * f.log_cosh, -e.v_term * f.tanh};
 }
 
 // Height and velocity tau after a contact with speed u.
 ExactPoint rise(const ExactTrajectory& e, double u, double tau) {
-  const double phi = std::atan(u / e.v_term);
-  const double arg = phi - e.g_abs * tau / e.v_term;
-  return {e.v_term * e.v_term / e.g_abs * std::log(std::cos(arg) / std::cos(phi)),
-          e.v_term * std::tan(arg)};
+  const elementary::LogRatioTan r =
+      elementary::log_ratio_tan(u / e.v_term, e.g_abs * tau / e.v_term);
+  return {e.v_term * e.v_term / e.g_abs * r.log_ratio, e.v_term * r.tan};
 }
 
 // The bounces one after another: the fall from rest at H, starting at t_start, reaches
@@ -58,23 +58,23 @@ struct BounceSequence {
     ExactBounce b;
     if (e < 1.0 && w > 0.0) {
       const double x = w / v_term;
-      b.t_contact = t_start + std::asinh(x) * v_term / g_abs;
+      b.t_contact = t_start + elementary::asinh(x) * v_term / g_abs;
       b.v_contact = w / std::sqrt(1.0 + x * x);
     } else {
       const double kH = H / inv_k;
       b.t_contact = t_start + acosh_exp(kH) * v_term / g_abs;
-      b.v_contact = v_term * std::sqrt(-std::expm1(-2.0 * kH));
+      b.v_contact = v_term * std::sqrt(-elementary::expm1(-2.0 * kH));
     }
     b.v_leave = e * b.v_contact;
     const double ratio = b.v_leave / v_term;
-    const double rise = std::atan(ratio) * v_term / g_abs;
+    const double rise = elementary::atan(ratio) * v_term / g_abs;
     b.t_apex = b.t_contact + rise;
-    b.y_apex = inv_k / 2.0 * std::log1p(ratio * ratio);
+    b.y_apex = inv_k / 2.0 * elementary::log1p(ratio * ratio);
     t_start = b.t_apex;
     H = b.y_apex;
     if (e < 1.0) {
       w = b.v_leave;
-      const double flight = rise + std::asinh(ratio) * v_term / g_abs;
+      const double flight = rise + elementary::asinh(ratio) * v_term / g_abs;
       ended = !(flight >= rest_resolution(b.t_contact));
     }
     return b;

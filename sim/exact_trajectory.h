@@ -104,14 +104,16 @@ class ExactDrop {
 // a rise with speed u after a contact, with phi = atan(u/v_term), solves
 // dv/dt = -|g| - k v^2:
 //   v = v_term tan(phi - c tau),  y = v_term^2/|g| ln(cos(phi - c tau) / cos phi).
-// The first fall evaluates as h0 - v_term*v_term/|g|*log(cosh(|g|*t/v_term)), in that
-// order; where cosh would overflow (c tau above 700) ln cosh x is x - ln 2, which it
-// equals there to the last bit. The functions come from the C library, so the last bits
-// may differ between systems. Against the true drop the height is off by a few 1e-16 of
-// the drag length v_term^2/|g| plus the height (2.3e-12 m for the program's ball, 2.4e-9 m
-// near the largest drag length that sim/validation.h allows), and by the rounding of the
-// contact times, about 1e-16 of the time at each, which adds up from bounce to bounce
-// (within 1.8e-13 s over the 57 contacts of the program's ball dropped from 10 m).
+// The first fall evaluates as h0 - v_term*v_term/|g|*L(|g|*t/v_term), in that order,
+// with L the ln cosh of sim/elementary.h's log_cosh_tanh (which keeps the digits of x^2/2
+// near the start and is x - ln 2 where e^-2x is gone); a rise takes ln(1 + d) and the
+// tangent of log_ratio_tan, with x = u/v_term and s = c tau, d = cos s - 1 + x sin s
+// keeping its digits next to the contact. The functions are the engine's own, so the bits
+// are the same on every system. Against the true drop the height is off by a few 1e-16 of
+// the drag length v_term^2/|g| plus the height in a fall (2.3e-12 m for the program's
+// ball, 7.8e-10 m near the largest drag length that sim/validation.h allows), and by the
+// rounding of the contact times, about 1e-16 of the time at each, which adds up from
+// bounce to bounce.
 //
 // With e < 1 a rise leaves with e times the speed of the contact, and from the last
 // resolved contact on (t_rest and the few units in the last place before it) the state

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/ball_model.h"
+#include "sim/elementary.h"
 #include "sim/validation.h"
 
 namespace balldrop {
@@ -81,7 +82,8 @@ TEST(ExactTrajectory, FirstFallIsTheLnCoshFormulaInItsOrder) {
   for (const double t : {0.0, 0.005, 40.0, 69.46}) {
     const double g_abs = -b.g;
     EXPECT_EQ(exact_at(x.e, t).y,
-              b.h0 - b.v_term * b.v_term / g_abs * std::log(std::cosh(g_abs * t / b.v_term)));
+              b.h0 - b.v_term * b.v_term / g_abs *
+                         elementary::log_cosh_tanh(g_abs * t / b.v_term).log_cosh);
   }
 }
 

@@ -3,8 +3,8 @@
 // the names table and each bounce treatment, at the coarsest and the finest step of the
 // scheme's ladder in the schemes study, over 150 s, the bits of height, velocity
 // and drag work at every step and the evaluations spent. The schemes use +, -, *, / and
-// fabs alone, so their states are as reproducible as the program's; the exact trajectory,
-// which uses the C library's log, cosh and tan, is not part of this. Needs only the
+// fabs alone, so their states are as reproducible as the program's; the exact trajectory
+// (pinned by tests/reference/runs.txt) is not part of this. Needs only the
 // simulation, the studies' ladders and the standard library, so it runs in every build, under the
 // emulator.
 //   balldrop_scheme_digest           prints the table (to pin it:

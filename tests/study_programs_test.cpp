@@ -544,9 +544,8 @@ TEST(ConvergenceStudy, WritesEveryColumnOfEveryRowInFullPrecision) {
 }
 
 #ifdef STUDY_TABLES_PINNED
-// The tables whole, on the build where they were pinned (x86-64 with glibc's log, cosh,
-// tan: the exact trajectory's last digits come from the C library). The README quotes the
-// same files, and CI checks that it does.
+// The tables whole, on the build where they were pinned (x86-64 Linux). The README quotes
+// the same files, and CI checks that it does.
 TEST(StudyTables, AreThePinnedOnes) {
   const struct {
     const char* exe;
@@ -905,8 +904,8 @@ TEST(StudyPrograms, HelpIsThePinnedText) {
 
 #ifdef STUDY_TABLES_PINNED
 // A few one-run files, every column at full precision, against their pinned SHA-256
-// (the exact trajectory's columns take their last digits from the C library: pinned on
-// x86-64 with glibc).
+// (pinned on x86-64 Linux; the page's engine under node is held to the same files,
+// web/tests/check_engine.mjs).
 TEST(StudyFiles, OneRunFilesAreThePinnedOnes) {
   std::istringstream pins(read_file(std::string(STUDY_TABLES_PINNED) + "/runs.txt"));
   int runs = 0;

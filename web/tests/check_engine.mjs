@@ -3,13 +3,10 @@
 //   node check_engine.mjs ENGINE_DIR BALLDROP_SCHEMES RUNS_TXT
 // For the options of each line of RUNS_TXT (tests/reference/runs.txt) and the program's
 // own leapfrog run, balldrop-schemes --out writes its file and the engine's run_csv its
-// own. The scheme's columns (t, y, v, residual) take +, -, *, /, sqrt and exact operations
-// alone, rounded alike on every IEEE machine: their text must be the same byte for byte. The exact
-// columns call the C library's log, tan, cosh...: Emscripten's (musl) and glibc differ
-// in the last bits, which the closed form scales by the drag length 1/k
-// (sim/validation.h), so they must agree within 8 * 2^-52 / k in y_exact and
-// 8 * 2^-52 * v_term in v_exact. And the engine's run must give, every bit, the doubles
-// that its own file's digits read back as.
+// own. Every column takes +, -, *, /, sqrt and exact operations alone, rounded alike on
+// every IEEE machine (the exact columns through the engine's own elementary functions,
+// sim/elementary.h): the two files must be the same byte for byte. And the engine's run
+// must give, every bit, the doubles that its own file's digits read back as.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -60,25 +57,18 @@ try {
     check(made[0] === native[0] && made.length === native.length,
       `${name}: the same header and ${native.length - 2} rows`);
     const run = engine.run(inputs, undefined);
-    const ball = { k: run.k, v_term: run.v_term };
-    const bound = { y_exact: (8 * 2 ** -52) / ball.k, v_exact: 8 * 2 ** -52 * ball.v_term };
     const names = native[0].split(",");
-    let textDiffers = -1, exactOff = -1, runDiffers = -1;
+    let textDiffers = -1, runDiffers = -1;
     for (let r = 1; r + 1 < Math.min(made.length, native.length); ++r) {
       const a = native[r].split(","), b = made[r].split(",");
       names.forEach((n, c) => {
-        if (n in bound) {
-          if (!(Math.abs(Number(a[c]) - Number(b[c])) <= bound[n]) && exactOff < 0) exactOff = r;
-        } else if (a[c] !== b[c] && textDiffers < 0) {
-          textDiffers = r;
-        }
+        if (a[c] !== b[c] && textDiffers < 0) textDiffers = r;
         if (!sameBits(run.columns[n][r - 1], Number(b[c])) && runDiffers < 0) runDiffers = r;
       });
     }
-    check(textDiffers < 0, `${name}: t, y, v and residual byte for byte the program's` +
+    check(textDiffers < 0 && file.csv === native.join("\n"),
+      `${name}: every column byte for byte the program's` +
       (textDiffers < 0 ? "" : `, but not in row ${textDiffers}`));
-    check(exactOff < 0, `${name}: y_exact and v_exact within the closed form's precision` +
-      (exactOff < 0 ? "" : `, but not in row ${exactOff}`));
     check(runDiffers < 0, `${name}: the run's doubles are its file's` +
       (runDiffers < 0 ? "" : `, but not in row ${runDiffers}`));
   }

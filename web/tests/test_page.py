@@ -140,10 +140,9 @@ def rows_of(csv):
 @pytest.mark.parametrize("options", [DEFAULT, MARS, TABLE_TENNIS],
                          ids=["program", "mars", "table-tennis"])
 def test_download_is_the_program_file(browser, server, downloads, options, tmp_path):
-    """The file's header and rows as balldrop-schemes --out writes them: the scheme's
-    columns byte for byte; the exact columns, which come from the C library's log, tan,
-    cosh... (musl under WebAssembly, glibc natively, which differ in the last bits), within
-    the closed form's precision: 8 * 2^-52 / k in y_exact, 8 * 2^-52 * v_term in v_exact."""
+    """The file's header and rows as balldrop-schemes --out writes them, byte for byte in
+    every column: the exact columns too, whose elementary functions are the engine's own
+    (sim/elementary.h), the same bits under WebAssembly as natively."""
     csv, _ = native_file(options, tmp_path)
     open_page(browser, server, options)
     target = os.path.join(downloads, "trajectory.csv")
@@ -158,19 +157,12 @@ def test_download_is_the_program_file(browser, server, downloads, options, tmp_p
     with open(target, "rb") as f:
         made = f.read().decode("ascii")
     assert made.endswith("\n") and "\r" not in made
-    result = browser.execute_script(
-        "const r = window.balldrop.current().result; return [r.k, r.v_term];")
-    k, v_term = result
-    bound = {"y_exact": 8 * 2.0**-52 / k, "v_exact": 8 * 2.0**-52 * v_term}
     native, page = rows_of(csv), rows_of(made)
     assert page[0] == native[0] == ["t", "y", "v", "y_exact", "v_exact", "residual"]
     assert len(page) == len(native)
     for a, b in zip(native[1:], page[1:]):
-        for name, x, y in zip(native[0], a, b):
-            if name in bound:
-                assert abs(float(x) - float(y)) <= bound[name], (name, a, b)
-            else:
-                assert x == y, (name, a, b)
+        assert a == b
+    assert made == csv
 
 
 def test_link_runs_its_options(browser, server):
