@@ -341,7 +341,13 @@ double expm1(double x) {
   return value(expm1_dd(x));
 }
 
-LogCoshTanh log_cosh_tanh(double x) {
+namespace {
+
+// log_cosh_tanh with only the parts asked for evaluated: the same operations in the same
+// order for each, so the same bits whether one part is asked for or both. The part not
+// asked for is left as a placeholder.
+template <bool want_log_cosh, bool want_tanh>
+LogCoshTanh log_cosh_tanh_parts(double x) {
   // Even and odd: from |x|, the tangent's sign x's (a time just before an apex, from the
   // velocity's half step before the start, has x < 0).
   const double a = std::fabs(x);
@@ -349,42 +355,68 @@ LogCoshTanh log_cosh_tanh(double x) {
   LogCoshTanh r{0.5 * (a * a), a};  // below 2^-27, a^2/2 - a^4/12 and a - a^3/3 round so
   if (a > 40.0) {
     // e^-2a below 2^-115: ln cosh a is a - ln 2 to far below a rounding, tanh a is 1.
-    r = {value(add({a, 0.0}, {-ln2_hi, -ln2_lo})), 1.0};
+    if constexpr (want_log_cosh) r.log_cosh = value(add({a, 0.0}, {-ln2_hi, -ln2_lo}));
+    r.tanh = 1.0;
   } else if (a >= 0x1p-27) {
     // With m = e^-2a - 1: cosh a = e^a (1 + m/2), tanh a = -m / (2 + m).
     const Dd m = expm1_dd(-2.0 * a);
-    const Dd two_m = fast_two_sum(2.0, m.hi);
-    r.tanh = value(div(neg(m), {two_m.hi, two_m.lo + m.lo}));
-    if (a <= 0.5) {
-      // a + ln(1 + m/2) cancels to a^2/2 - ...: here a^2/2 + a^4 L(a^2), a^2 exact.
-      const Dd z = two_prod(a, a);
-      r.log_cosh = 0.5 * z.hi + (0.5 * z.lo + z.hi * z.hi * polynomial(log_cosh_tail, z.hi));
-    } else {
-      r.log_cosh = value(add({a, 0.0}, log1p_dd({0.5 * m.hi, 0.5 * m.lo})));
+    if constexpr (want_tanh) {
+      const Dd two_m = fast_two_sum(2.0, m.hi);
+      r.tanh = value(div(neg(m), {two_m.hi, two_m.lo + m.lo}));
+    }
+    if constexpr (want_log_cosh) {
+      if (a <= 0.5) {
+        // a + ln(1 + m/2) cancels to a^2/2 - ...: here a^2/2 + a^4 L(a^2), a^2 exact.
+        const Dd z = two_prod(a, a);
+        r.log_cosh = 0.5 * z.hi + (0.5 * z.lo + z.hi * z.hi * polynomial(log_cosh_tail, z.hi));
+      } else {
+        r.log_cosh = value(add({a, 0.0}, log1p_dd({0.5 * m.hi, 0.5 * m.lo})));
+      }
     }
   }
   if (x < 0.0) r.tanh = -r.tanh;
   return r;
 }
 
-LogRatioTan log_ratio_tan(double x, double s) {
+// log_ratio_tan with only the parts asked for evaluated, as log_cosh_tanh_parts.
+template <bool want_log_ratio, bool want_tan>
+LogRatioTan log_ratio_tan_parts(double x, double s) {
+  LogRatioTan out{0.0, 0.0};
   // cos(phi - s) / cos phi = cos s + x sin s, tan(phi - s) = (x cos s - sin s) / that.
   // Within pi/4 the ratio's logarithm is ln(1 + d) of d = (cos s - 1) + x sin s itself,
   // which keeps its digits next to the contact, where it is small.
   if (std::fabs(s) <= pi_4_hi) {
     const Dd r{s, 0.0};
     const Dd sin = sin_reduced(r), cos_m1 = cos_minus_one_reduced(r);
-    const Dd cos = fast_two_sum(1.0, cos_m1.hi);
     const Dd d = add(cos_m1, times(x, sin));
-    const Dd ratio = fast_two_sum(1.0, d.hi);
-    const Dd n = add(times(x, {cos.hi, cos.lo + cos_m1.lo}), neg(sin));
-    return {value(log1p_dd(d)), value(div(n, {ratio.hi, ratio.lo + d.lo}))};
+    if constexpr (want_log_ratio) out.log_ratio = value(log1p_dd(d));
+    if constexpr (want_tan) {
+      const Dd cos = fast_two_sum(1.0, cos_m1.hi);
+      const Dd ratio = fast_two_sum(1.0, d.hi);
+      const Dd n = add(times(x, {cos.hi, cos.lo + cos_m1.lo}), neg(sin));
+      out.tan = value(div(n, {ratio.hi, ratio.lo + d.lo}));
+    }
+    return out;
   }
   const SinCos sc = sin_cos(s);
   const Dd ratio = add(sc.cos, times(x, sc.sin));
-  const Dd n = add(times(x, sc.cos), neg(sc.sin));
-  return {value(log_dd(ratio, 0)), value(div(n, ratio))};
+  if constexpr (want_log_ratio) out.log_ratio = value(log_dd(ratio, 0));
+  if constexpr (want_tan) {
+    const Dd n = add(times(x, sc.cos), neg(sc.sin));
+    out.tan = value(div(n, ratio));
+  }
+  return out;
 }
+
+}  // namespace
+
+LogCoshTanh log_cosh_tanh(double x) { return log_cosh_tanh_parts<true, true>(x); }
+double log_cosh(double x) { return log_cosh_tanh_parts<true, false>(x).log_cosh; }
+double tanh(double x) { return log_cosh_tanh_parts<false, true>(x).tanh; }
+
+LogRatioTan log_ratio_tan(double x, double s) { return log_ratio_tan_parts<true, true>(x, s); }
+double log_ratio(double x, double s) { return log_ratio_tan_parts<true, false>(x, s).log_ratio; }
+double tan_minus(double x, double s) { return log_ratio_tan_parts<false, true>(x, s).tan; }
 
 double log1p(double x) {
   if (x != x) return x;

@@ -21,17 +21,35 @@ double acosh_exp(double x) {
   return x > large_argument ? x + ln_2 : elementary::acosh(elementary::exp(x));
 }
 
+// Which of the height and the velocity a point is asked for: the other is not evaluated.
+enum class Parts { both, height, velocity };
+
 // Height and velocity tau after the start of a fall from rest at height H.
+template <Parts parts>
 ExactPoint fall(const ExactTrajectory& e, double H, double tau) {
-  const elementary::LogCoshTanh f = elementary::log_cosh_tanh(e.g_abs * tau / e.v_term);
-  return {H - e.v_term * e.v_term / e.g_abs * f.log_cosh, -e.v_term * f.tanh};
+  const double x = e.g_abs * tau / e.v_term;
+  if constexpr (parts == Parts::height) {
+    return {H - e.v_term * e.v_term / e.g_abs * elementary::log_cosh(x), 0.0};
+  } else if constexpr (parts == Parts::velocity) {
+    return {0.0, -e.v_term * elementary::tanh(x)};
+  } else {
+    const elementary::LogCoshTanh f = elementary::log_cosh_tanh(x);
+    return {H - e.v_term * e.v_term / e.g_abs * f.log_cosh, -e.v_term * f.tanh};
+  }
 }
 
 // Height and velocity tau after a contact with speed u.
+template <Parts parts>
 ExactPoint rise(const ExactTrajectory& e, double u, double tau) {
-  const elementary::LogRatioTan r =
-      elementary::log_ratio_tan(u / e.v_term, e.g_abs * tau / e.v_term);
-  return {e.v_term * e.v_term / e.g_abs * r.log_ratio, e.v_term * r.tan};
+  const double x = u / e.v_term, s = e.g_abs * tau / e.v_term;
+  if constexpr (parts == Parts::height) {
+    return {e.v_term * e.v_term / e.g_abs * elementary::log_ratio(x, s), 0.0};
+  } else if constexpr (parts == Parts::velocity) {
+    return {0.0, e.v_term * elementary::tan_minus(x, s)};
+  } else {
+    const elementary::LogRatioTan r = elementary::log_ratio_tan(x, s);
+    return {e.v_term * e.v_term / e.g_abs * r.log_ratio, e.v_term * r.tan};
+  }
 }
 
 // The bounces one after another: the fall from rest at H, starting at t_start, reaches
@@ -123,7 +141,10 @@ ExactDrop::ExactDrop(const Ball& model, double until)
       trajectory_(
           exact_trajectory(model, until, bounces_.data(), static_cast<int>(bounces_.size()))) {}
 
-ExactPoint exact_at(const ExactTrajectory& e, double t) {
+namespace {
+
+template <Parts parts>
+ExactPoint point_at(const ExactTrajectory& e, double t) {
   if (!e.complete) return {std::nan(""), std::nan("")};
   // i: the bounces whose contact is at or before t, by bisection (a light ball has many).
   int i = 0, past = e.bounces;
@@ -135,12 +156,22 @@ ExactPoint exact_at(const ExactTrajectory& e, double t) {
       past = mid;
     }
   }
-  if (i == 0) return fall(e, e.h0, t);
+  if (i == 0) return fall<parts>(e, e.h0, t);
   // At rest from the last contact on, whose flights t does not resolve.
   if (i == e.bounces && e.t_rest < std::numeric_limits<double>::infinity()) return {0.0, 0.0};
   const ExactBounce& b = e.bounce[i - 1];
-  if (t < b.t_apex) return rise(e, b.v_leave, t - b.t_contact);
-  return fall(e, b.y_apex, t - b.t_apex);
+  if (t < b.t_apex) return rise<parts>(e, b.v_leave, t - b.t_contact);
+  return fall<parts>(e, b.y_apex, t - b.t_apex);
+}
+
+}  // namespace
+
+ExactPoint exact_at(const ExactTrajectory& e, double t) { return point_at<Parts::both>(e, t); }
+
+double exact_height(const ExactTrajectory& e, double t) { return point_at<Parts::height>(e, t).y; }
+
+double exact_velocity(const ExactTrajectory& e, double t) {
+  return point_at<Parts::velocity>(e, t).v;
 }
 
 }  // namespace balldrop

@@ -121,4 +121,10 @@ class ExactDrop {
 // g (4 eps t)^2.
 ExactPoint exact_at(const ExactTrajectory& exact, double t);
 
+// The height alone and the velocity alone at time t: the same bits as exact_at's y and v,
+// without the other's operations (a run's row takes the height at t and the velocity at
+// the velocity's own time).
+double exact_height(const ExactTrajectory& exact, double t);
+double exact_velocity(const ExactTrajectory& exact, double t);
+
 }  // namespace balldrop

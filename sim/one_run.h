@@ -189,7 +189,8 @@ RunOutcome run_drop(const RunRequest& request, RowSink&& row, EventSink&& event)
       out.kvdt = model.k * model.v_term * request.dt;
       return;
     }
-    const RunRow r{s.t, s.y, s.v, exact_at(exact, s.t).y, exact_at(exact, s.t_v).v, s.residual};
+    const RunRow r{s.t,       s.y, s.v, exact_height(exact, s.t), exact_velocity(exact, s.t_v),
+                   s.residual};
     const double err = std::fabs(r.y - r.y_exact);
     if (err > out.err_max) {
       out.err_max = err;
