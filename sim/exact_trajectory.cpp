@@ -143,10 +143,8 @@ ExactDrop::ExactDrop(const Ball& model, double until)
 
 namespace {
 
-template <Parts parts>
-ExactPoint point_at(const ExactTrajectory& e, double t) {
-  if (!e.complete) return {std::nan(""), std::nan("")};
-  // i: the bounces whose contact is at or before t, by bisection (a light ball has many).
+// The bounces whose contact is at or before t, by bisection (a light ball has many).
+int contacts_by_bisection(const ExactTrajectory& e, double t) {
   int i = 0, past = e.bounces;
   while (i < past) {
     const int mid = i + (past - i) / 2;
@@ -156,6 +154,19 @@ ExactPoint point_at(const ExactTrajectory& e, double t) {
       past = mid;
     }
   }
+  return i;
+}
+
+// Whether i contacts are at or before t: the contact times ascend, so this holds for the
+// one count that the bisection finds.
+bool is_contacts_at(const ExactTrajectory& e, double t, int i) {
+  return (i == 0 || e.bounce[i - 1].t_contact <= t) &&
+         (i == e.bounces || !(e.bounce[i].t_contact <= t));
+}
+
+// The point at t, after its first i contacts.
+template <Parts parts>
+ExactPoint point_in(const ExactTrajectory& e, double t, int i) {
   if (i == 0) return fall<parts>(e, e.h0, t);
   // At rest from the last contact on, whose flights t does not resolve.
   if (i == e.bounces && e.t_rest < std::numeric_limits<double>::infinity()) return {0.0, 0.0};
@@ -164,14 +175,36 @@ ExactPoint point_at(const ExactTrajectory& e, double t) {
   return fall<parts>(e, b.y_apex, t - b.t_apex);
 }
 
+// The point at t, with t's piece the cursor's or the next where t is there, else found by
+// bisection; the cursor is left at t's piece.
+template <Parts parts>
+ExactPoint point_at(const ExactTrajectory& e, double t, ExactCursor& cursor) {
+  if (!e.complete) return {std::nan(""), std::nan("")};
+  int i = cursor.contacts;
+  if (!(i >= 0 && i <= e.bounces && is_contacts_at(e, t, i))) {
+    if (i >= 0 && i < e.bounces && is_contacts_at(e, t, i + 1)) {
+      ++i;
+    } else {
+      i = contacts_by_bisection(e, t);
+    }
+  }
+  cursor.contacts = i;
+  return point_in<parts>(e, t, i);
+}
+
 }  // namespace
 
-ExactPoint exact_at(const ExactTrajectory& e, double t) { return point_at<Parts::both>(e, t); }
+ExactPoint exact_at(const ExactTrajectory& e, double t) {
+  if (!e.complete) return {std::nan(""), std::nan("")};
+  return point_in<Parts::both>(e, t, contacts_by_bisection(e, t));
+}
 
-double exact_height(const ExactTrajectory& e, double t) { return point_at<Parts::height>(e, t).y; }
+double exact_height(const ExactTrajectory& e, double t, ExactCursor& cursor) {
+  return point_at<Parts::height>(e, t, cursor).y;
+}
 
-double exact_velocity(const ExactTrajectory& e, double t) {
-  return point_at<Parts::velocity>(e, t).v;
+double exact_velocity(const ExactTrajectory& e, double t, ExactCursor& cursor) {
+  return point_at<Parts::velocity>(e, t, cursor).v;
 }
 
 }  // namespace balldrop

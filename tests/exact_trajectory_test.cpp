@@ -371,11 +371,17 @@ TEST(ExactTrajectory, HeightAndVelocityAloneHaveExactAtsBits) {
       {resting.e, {0.5, 1.4, 1.5, 2.0, 3.0, resting.e.t_rest, 10.0, 100.0}},
       {cut, {1.0, 150.0}},
   };
+  // One cursor throughout, the times ascending, then descending: its piece the same, the
+  // next, another, or one of another trajectory's.
+  ExactCursor cursor;
   for (const Case& c : cases) {
-    for (const double t : c.t) {
-      const ExactPoint both = exact_at(c.e, t);
-      EXPECT_EQ(bits(exact_height(c.e, t)), bits(both.y)) << "t " << t;
-      EXPECT_EQ(bits(exact_velocity(c.e, t)), bits(both.v)) << "t " << t;
+    for (const bool descending : {false, true}) {
+      for (std::size_t n = 0; n < c.t.size(); ++n) {
+        const double t = c.t[descending ? c.t.size() - 1 - n : n];
+        const ExactPoint both = exact_at(c.e, t);
+        EXPECT_EQ(bits(exact_height(c.e, t, cursor)), bits(both.y)) << "t " << t;
+        EXPECT_EQ(bits(exact_velocity(c.e, t, cursor)), bits(both.v)) << "t " << t;
+      }
     }
   }
   // The times above reach every piece: both falls, a rise and the rest.
