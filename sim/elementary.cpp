@@ -16,6 +16,14 @@ namespace elementary {
 
 namespace {
 
+// For the few helpers that every row of a run's exact columns goes through: inlined into
+// their callers, they cost a tenth less there. Inlining changes no operation, and no bit.
+#if defined(__GNUC__)
+#define BALLDROP_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define BALLDROP_ALWAYS_INLINE inline
+#endif
+
 // The constants and coefficients below are printed by tools/elementary_coefficients.py
 // (mpmath in 60 digits): split constants whose leading part times the integer of a
 // reduction is exact, and each polynomial's coefficients, lowest degree first.
@@ -181,7 +189,7 @@ double nearest(double v) {
 
 // e^r - 1 for r = r.hi + r.lo, |r| <= ln(2)/2 and a little:
 // r + r^2/2 + r^3 Q(r), with r^2/2 exact in two doubles.
-Dd expm1_reduced(Dd r) {
+BALLDROP_ALWAYS_INLINE Dd expm1_reduced(Dd r) {
   const Dd sq = two_prod(r.hi, r.hi);
   const Dd s = two_sum(r.hi, 0.5 * sq.hi);
   const double tail = r.hi * sq.hi * polynomial(exp_tail, r.hi);
@@ -209,7 +217,7 @@ Dd exp_parts(double x, int& k) {
 }
 
 // e^x - 1 in two doubles, x in [-746, 709.8].
-Dd expm1_dd(double x) {
+BALLDROP_ALWAYS_INLINE Dd expm1_dd(double x) {
   const Reduced red = reduce_ln2(x);
   const Dd em = expm1_reduced(red.r);
   if (red.k == 0) return em;
@@ -223,7 +231,7 @@ Dd expm1_dd(double x) {
 // ln(1 + f) in two doubles for f = f.hi + f.lo, f.hi in [sqrt(1/2) - 1, sqrt(2) - 1]:
 // ln(1 + f.hi) = f.hi - f.hi^2/2 + s (f.hi^2/2 + s^2 P(s^2)) with s = f.hi / (2 + f.hi)
 // and f.hi^2/2 exact in two doubles, and the low part adds f.lo / (1 + f.hi).
-Dd log1p_reduced(Dd f) {
+BALLDROP_ALWAYS_INLINE Dd log1p_reduced(Dd f) {
   const double s = f.hi / (2.0 + f.hi);
   const double z = s * s;
   const Dd h = two_prod(f.hi, f.hi);
@@ -234,7 +242,7 @@ Dd log1p_reduced(Dd f) {
 
 // ln(w.hi + w.lo) + extra ln 2 in two doubles, w.hi > 0 finite: w = 2^e (m + lo) with m
 // in [sqrt(1/2), sqrt 2), so ln(1 + f) with f = (m - 1) + lo, m - 1 exact.
-Dd log_dd(Dd w, int extra) {
+BALLDROP_ALWAYS_INLINE Dd log_dd(Dd w, int extra) {
   int e = 0;
   double m = fraction_exponent(w.hi, e);
   if (m < sqrt_half) {
