@@ -195,7 +195,8 @@ def profile_engine(driver, inputs, repeats):
         while node in parent:
             node = parent[node]
             chain.append(nodes[node]["callFrame"]["functionName"])
-        if any(c.startswith("balldrop::exact_at") for c in chain):
+        exact = ("balldrop::exact_at", "balldrop::exact_height", "balldrop::exact_velocity")
+        if any(c.startswith(exact) for c in chain):
             return "the exact columns: exact_at and the elementary functions under it"
         if any(c.startswith("__emval") or c == "wasm-to-js" for c in chain):
             return "JS calls from the engine: the columns' Float64Array copies, the result"

@@ -16,6 +16,14 @@ namespace elementary {
 
 namespace {
 
+// For the few helpers that every row of a run's exact columns goes through: inlined into
+// their callers, they cost a tenth less there. Inlining changes no operation, and no bit.
+#if defined(__GNUC__)
+#define BALLDROP_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define BALLDROP_ALWAYS_INLINE inline
+#endif
+
 // The constants and coefficients below are printed by tools/elementary_coefficients.py
 // (mpmath in 60 digits): split constants whose leading part times the integer of a
 // reduction is exact, and each polynomial's coefficients, lowest degree first.
@@ -181,7 +189,7 @@ double nearest(double v) {
 
 // e^r - 1 for r = r.hi + r.lo, |r| <= ln(2)/2 and a little:
 // r + r^2/2 + r^3 Q(r), with r^2/2 exact in two doubles.
-Dd expm1_reduced(Dd r) {
+BALLDROP_ALWAYS_INLINE Dd expm1_reduced(Dd r) {
   const Dd sq = two_prod(r.hi, r.hi);
   const Dd s = two_sum(r.hi, 0.5 * sq.hi);
   const double tail = r.hi * sq.hi * polynomial(exp_tail, r.hi);
@@ -209,7 +217,7 @@ Dd exp_parts(double x, int& k) {
 }
 
 // e^x - 1 in two doubles, x in [-746, 709.8].
-Dd expm1_dd(double x) {
+BALLDROP_ALWAYS_INLINE Dd expm1_dd(double x) {
   const Reduced red = reduce_ln2(x);
   const Dd em = expm1_reduced(red.r);
   if (red.k == 0) return em;
@@ -223,7 +231,7 @@ Dd expm1_dd(double x) {
 // ln(1 + f) in two doubles for f = f.hi + f.lo, f.hi in [sqrt(1/2) - 1, sqrt(2) - 1]:
 // ln(1 + f.hi) = f.hi - f.hi^2/2 + s (f.hi^2/2 + s^2 P(s^2)) with s = f.hi / (2 + f.hi)
 // and f.hi^2/2 exact in two doubles, and the low part adds f.lo / (1 + f.hi).
-Dd log1p_reduced(Dd f) {
+BALLDROP_ALWAYS_INLINE Dd log1p_reduced(Dd f) {
   const double s = f.hi / (2.0 + f.hi);
   const double z = s * s;
   const Dd h = two_prod(f.hi, f.hi);
@@ -234,7 +242,7 @@ Dd log1p_reduced(Dd f) {
 
 // ln(w.hi + w.lo) + extra ln 2 in two doubles, w.hi > 0 finite: w = 2^e (m + lo) with m
 // in [sqrt(1/2), sqrt 2), so ln(1 + f) with f = (m - 1) + lo, m - 1 exact.
-Dd log_dd(Dd w, int extra) {
+BALLDROP_ALWAYS_INLINE Dd log_dd(Dd w, int extra) {
   int e = 0;
   double m = fraction_exponent(w.hi, e);
   if (m < sqrt_half) {
@@ -341,7 +349,13 @@ double expm1(double x) {
   return value(expm1_dd(x));
 }
 
-LogCoshTanh log_cosh_tanh(double x) {
+namespace {
+
+// log_cosh_tanh with only the parts asked for evaluated: the same operations in the same
+// order for each, so the same bits whether one part is asked for or both. The part not
+// asked for is left as a placeholder.
+template <bool want_log_cosh, bool want_tanh>
+LogCoshTanh log_cosh_tanh_parts(double x) {
   // Even and odd: from |x|, the tangent's sign x's (a time just before an apex, from the
   // velocity's half step before the start, has x < 0).
   const double a = std::fabs(x);
@@ -349,42 +363,68 @@ LogCoshTanh log_cosh_tanh(double x) {
   LogCoshTanh r{0.5 * (a * a), a};  // below 2^-27, a^2/2 - a^4/12 and a - a^3/3 round so
   if (a > 40.0) {
     // e^-2a below 2^-115: ln cosh a is a - ln 2 to far below a rounding, tanh a is 1.
-    r = {value(add({a, 0.0}, {-ln2_hi, -ln2_lo})), 1.0};
+    if constexpr (want_log_cosh) r.log_cosh = value(add({a, 0.0}, {-ln2_hi, -ln2_lo}));
+    r.tanh = 1.0;
   } else if (a >= 0x1p-27) {
     // With m = e^-2a - 1: cosh a = e^a (1 + m/2), tanh a = -m / (2 + m).
     const Dd m = expm1_dd(-2.0 * a);
-    const Dd two_m = fast_two_sum(2.0, m.hi);
-    r.tanh = value(div(neg(m), {two_m.hi, two_m.lo + m.lo}));
-    if (a <= 0.5) {
-      // a + ln(1 + m/2) cancels to a^2/2 - ...: here a^2/2 + a^4 L(a^2), a^2 exact.
-      const Dd z = two_prod(a, a);
-      r.log_cosh = 0.5 * z.hi + (0.5 * z.lo + z.hi * z.hi * polynomial(log_cosh_tail, z.hi));
-    } else {
-      r.log_cosh = value(add({a, 0.0}, log1p_dd({0.5 * m.hi, 0.5 * m.lo})));
+    if constexpr (want_tanh) {
+      const Dd two_m = fast_two_sum(2.0, m.hi);
+      r.tanh = value(div(neg(m), {two_m.hi, two_m.lo + m.lo}));
+    }
+    if constexpr (want_log_cosh) {
+      if (a <= 0.5) {
+        // a + ln(1 + m/2) cancels to a^2/2 - ...: here a^2/2 + a^4 L(a^2), a^2 exact.
+        const Dd z = two_prod(a, a);
+        r.log_cosh = 0.5 * z.hi + (0.5 * z.lo + z.hi * z.hi * polynomial(log_cosh_tail, z.hi));
+      } else {
+        r.log_cosh = value(add({a, 0.0}, log1p_dd({0.5 * m.hi, 0.5 * m.lo})));
+      }
     }
   }
   if (x < 0.0) r.tanh = -r.tanh;
   return r;
 }
 
-LogRatioTan log_ratio_tan(double x, double s) {
+// log_ratio_tan with only the parts asked for evaluated, as log_cosh_tanh_parts.
+template <bool want_log_ratio, bool want_tan>
+LogRatioTan log_ratio_tan_parts(double x, double s) {
+  LogRatioTan out{0.0, 0.0};
   // cos(phi - s) / cos phi = cos s + x sin s, tan(phi - s) = (x cos s - sin s) / that.
   // Within pi/4 the ratio's logarithm is ln(1 + d) of d = (cos s - 1) + x sin s itself,
   // which keeps its digits next to the contact, where it is small.
   if (std::fabs(s) <= pi_4_hi) {
     const Dd r{s, 0.0};
     const Dd sin = sin_reduced(r), cos_m1 = cos_minus_one_reduced(r);
-    const Dd cos = fast_two_sum(1.0, cos_m1.hi);
     const Dd d = add(cos_m1, times(x, sin));
-    const Dd ratio = fast_two_sum(1.0, d.hi);
-    const Dd n = add(times(x, {cos.hi, cos.lo + cos_m1.lo}), neg(sin));
-    return {value(log1p_dd(d)), value(div(n, {ratio.hi, ratio.lo + d.lo}))};
+    if constexpr (want_log_ratio) out.log_ratio = value(log1p_dd(d));
+    if constexpr (want_tan) {
+      const Dd cos = fast_two_sum(1.0, cos_m1.hi);
+      const Dd ratio = fast_two_sum(1.0, d.hi);
+      const Dd n = add(times(x, {cos.hi, cos.lo + cos_m1.lo}), neg(sin));
+      out.tan = value(div(n, {ratio.hi, ratio.lo + d.lo}));
+    }
+    return out;
   }
   const SinCos sc = sin_cos(s);
   const Dd ratio = add(sc.cos, times(x, sc.sin));
-  const Dd n = add(times(x, sc.cos), neg(sc.sin));
-  return {value(log_dd(ratio, 0)), value(div(n, ratio))};
+  if constexpr (want_log_ratio) out.log_ratio = value(log_dd(ratio, 0));
+  if constexpr (want_tan) {
+    const Dd n = add(times(x, sc.cos), neg(sc.sin));
+    out.tan = value(div(n, ratio));
+  }
+  return out;
 }
+
+}  // namespace
+
+LogCoshTanh log_cosh_tanh(double x) { return log_cosh_tanh_parts<true, true>(x); }
+double log_cosh(double x) { return log_cosh_tanh_parts<true, false>(x).log_cosh; }
+double tanh(double x) { return log_cosh_tanh_parts<false, true>(x).tanh; }
+
+LogRatioTan log_ratio_tan(double x, double s) { return log_ratio_tan_parts<true, true>(x, s); }
+double log_ratio(double x, double s) { return log_ratio_tan_parts<true, false>(x, s).log_ratio; }
+double tan_minus(double x, double s) { return log_ratio_tan_parts<false, true>(x, s).tan; }
 
 double log1p(double x) {
   if (x != x) return x;

@@ -44,6 +44,9 @@ struct LogCoshTanh {
   double log_cosh, tanh;
 };
 LogCoshTanh log_cosh_tanh(double x);
+// Each of the two alone, the same bits as log_cosh_tanh's, without the other's operations.
+double log_cosh(double x);
+double tanh(double x);
 
 // With phi = atan x: ln(cos(phi - s) / cos phi) = ln(1 + d), d = (cos s - 1) + x sin s,
 // and tan(phi - s) = (x cos s - sin s) / (1 + d), from one sine and cosine of s (reduced
@@ -54,6 +57,10 @@ struct LogRatioTan {
   double log_ratio, tan;
 };
 LogRatioTan log_ratio_tan(double x, double s);
+// Each of the two alone (tan_minus: tan(atan x - s)), the same bits as log_ratio_tan's,
+// without the other's operations.
+double log_ratio(double x, double s);
+double tan_minus(double x, double s);
 
 }  // namespace elementary
 }  // namespace balldrop

@@ -21,17 +21,35 @@ double acosh_exp(double x) {
   return x > large_argument ? x + ln_2 : elementary::acosh(elementary::exp(x));
 }
 
+// Which of the height and the velocity a point is asked for: the other is not evaluated.
+enum class Parts { both, height, velocity };
+
 // Height and velocity tau after the start of a fall from rest at height H.
+template <Parts parts>
 ExactPoint fall(const ExactTrajectory& e, double H, double tau) {
-  const elementary::LogCoshTanh f = elementary::log_cosh_tanh(e.g_abs * tau / e.v_term);
-  return {H - e.v_term * e.v_term / e.g_abs * f.log_cosh, -e.v_term * f.tanh};
+  const double x = e.g_abs * tau / e.v_term;
+  if constexpr (parts == Parts::height) {
+    return {H - e.v_term * e.v_term / e.g_abs * elementary::log_cosh(x), 0.0};
+  } else if constexpr (parts == Parts::velocity) {
+    return {0.0, -e.v_term * elementary::tanh(x)};
+  } else {
+    const elementary::LogCoshTanh f = elementary::log_cosh_tanh(x);
+    return {H - e.v_term * e.v_term / e.g_abs * f.log_cosh, -e.v_term * f.tanh};
+  }
 }
 
 // Height and velocity tau after a contact with speed u.
+template <Parts parts>
 ExactPoint rise(const ExactTrajectory& e, double u, double tau) {
-  const elementary::LogRatioTan r =
-      elementary::log_ratio_tan(u / e.v_term, e.g_abs * tau / e.v_term);
-  return {e.v_term * e.v_term / e.g_abs * r.log_ratio, e.v_term * r.tan};
+  const double x = u / e.v_term, s = e.g_abs * tau / e.v_term;
+  if constexpr (parts == Parts::height) {
+    return {e.v_term * e.v_term / e.g_abs * elementary::log_ratio(x, s), 0.0};
+  } else if constexpr (parts == Parts::velocity) {
+    return {0.0, e.v_term * elementary::tan_minus(x, s)};
+  } else {
+    const elementary::LogRatioTan r = elementary::log_ratio_tan(x, s);
+    return {e.v_term * e.v_term / e.g_abs * r.log_ratio, e.v_term * r.tan};
+  }
 }
 
 // The bounces one after another: the fall from rest at H, starting at t_start, reaches
@@ -123,9 +141,10 @@ ExactDrop::ExactDrop(const Ball& model, double until)
       trajectory_(
           exact_trajectory(model, until, bounces_.data(), static_cast<int>(bounces_.size()))) {}
 
-ExactPoint exact_at(const ExactTrajectory& e, double t) {
-  if (!e.complete) return {std::nan(""), std::nan("")};
-  // i: the bounces whose contact is at or before t, by bisection (a light ball has many).
+namespace {
+
+// The bounces whose contact is at or before t, by bisection (a light ball has many).
+int contacts_by_bisection(const ExactTrajectory& e, double t) {
   int i = 0, past = e.bounces;
   while (i < past) {
     const int mid = i + (past - i) / 2;
@@ -135,12 +154,57 @@ ExactPoint exact_at(const ExactTrajectory& e, double t) {
       past = mid;
     }
   }
-  if (i == 0) return fall(e, e.h0, t);
+  return i;
+}
+
+// Whether i contacts are at or before t: the contact times ascend, so this holds for the
+// one count that the bisection finds.
+bool is_contacts_at(const ExactTrajectory& e, double t, int i) {
+  return (i == 0 || e.bounce[i - 1].t_contact <= t) &&
+         (i == e.bounces || !(e.bounce[i].t_contact <= t));
+}
+
+// The point at t, after its first i contacts.
+template <Parts parts>
+ExactPoint point_in(const ExactTrajectory& e, double t, int i) {
+  if (i == 0) return fall<parts>(e, e.h0, t);
   // At rest from the last contact on, whose flights t does not resolve.
   if (i == e.bounces && e.t_rest < std::numeric_limits<double>::infinity()) return {0.0, 0.0};
   const ExactBounce& b = e.bounce[i - 1];
-  if (t < b.t_apex) return rise(e, b.v_leave, t - b.t_contact);
-  return fall(e, b.y_apex, t - b.t_apex);
+  if (t < b.t_apex) return rise<parts>(e, b.v_leave, t - b.t_contact);
+  return fall<parts>(e, b.y_apex, t - b.t_apex);
+}
+
+// The point at t, with t's piece the cursor's or the next where t is there, else found by
+// bisection; the cursor is left at t's piece.
+template <Parts parts>
+ExactPoint point_at(const ExactTrajectory& e, double t, ExactCursor& cursor) {
+  if (!e.complete) return {std::nan(""), std::nan("")};
+  int i = cursor.contacts;
+  if (!(i >= 0 && i <= e.bounces && is_contacts_at(e, t, i))) {
+    if (i >= 0 && i < e.bounces && is_contacts_at(e, t, i + 1)) {
+      ++i;
+    } else {
+      i = contacts_by_bisection(e, t);
+    }
+  }
+  cursor.contacts = i;
+  return point_in<parts>(e, t, i);
+}
+
+}  // namespace
+
+ExactPoint exact_at(const ExactTrajectory& e, double t) {
+  if (!e.complete) return {std::nan(""), std::nan("")};
+  return point_in<Parts::both>(e, t, contacts_by_bisection(e, t));
+}
+
+double exact_height(const ExactTrajectory& e, double t, ExactCursor& cursor) {
+  return point_at<Parts::height>(e, t, cursor).y;
+}
+
+double exact_velocity(const ExactTrajectory& e, double t, ExactCursor& cursor) {
+  return point_at<Parts::velocity>(e, t, cursor).v;
 }
 
 }  // namespace balldrop

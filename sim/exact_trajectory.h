@@ -121,4 +121,17 @@ class ExactDrop {
 // g (4 eps t)^2.
 ExactPoint exact_at(const ExactTrajectory& exact, double t);
 
+// Where the last time asked for was: the contacts at or before it. Rows come in ascending
+// time, so the next row's piece is mostly the same or the next, found without bisection.
+struct ExactCursor {
+  int contacts = 0;
+};
+
+// The height alone and the velocity alone at time t: the same bits as exact_at's y and v,
+// without the other's operations (a run's row takes the height at t and the velocity at
+// the velocity's own time), with t's piece looked for from the cursor's first; any order
+// of times is right, ascending ones cost least.
+double exact_height(const ExactTrajectory& exact, double t, ExactCursor& cursor);
+double exact_velocity(const ExactTrajectory& exact, double t, ExactCursor& cursor);
+
 }  // namespace balldrop

@@ -168,6 +168,7 @@ RunOutcome run_drop(const RunRequest& request, RowSink&& row, EventSink&& event)
   const BallModel model = derive_model(request.ball, grid, request.rest);
   const ExactDrop drop(model, request.duration);
   const ExactTrajectory& exact = drop.trajectory();
+  ExactCursor cursor;
   RunOutcome out{RunTotals{0, std::nan("")},
                  0,
                  0,
@@ -189,7 +190,9 @@ RunOutcome run_drop(const RunRequest& request, RowSink&& row, EventSink&& event)
       out.kvdt = model.k * model.v_term * request.dt;
       return;
     }
-    const RunRow r{s.t, s.y, s.v, exact_at(exact, s.t).y, exact_at(exact, s.t_v).v, s.residual};
+    const RunRow r{
+        s.t,       s.y, s.v, exact_height(exact, s.t, cursor), exact_velocity(exact, s.t_v, cursor),
+        s.residual};
     const double err = std::fabs(r.y - r.y_exact);
     if (err > out.err_max) {
       out.err_max = err;

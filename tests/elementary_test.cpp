@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -154,6 +155,31 @@ TEST(Elementary, EachIsWithinItsWorstErrorOfTheTrueValue) {
     const double error = std::fabs((evaluate(c.result, c.x, c.s) - c.hi) - c.lo) / unit;
     EXPECT_LE(error, absolute ? tan_absolute : worst)
         << c.result << "(" << c.x << ", " << c.s << ")";
+  }
+}
+
+// The bits of a double, so that NaN compares equal to NaN.
+std::uint64_t bits(double a) {
+  std::uint64_t b = 0;
+  std::memcpy(&b, &a, sizeof b);
+  return b;
+}
+
+TEST(Elementary, EachPartAloneHasThePairsBits) {
+  // Every branch: below 2^-27, up to 1/2, beyond it, beyond 40, negative, NaN; the sine
+  // and cosine within pi/4 and reduced beyond it, x below and above 1, s past 2^19 pi/2.
+  for (const double x :
+       {0.0, 1e-9, -1e-9, 0.3, -0.3, 0.5, 0.7, -2.0, 17.25, 39.9, 40.5, -100.0, std::nan("")}) {
+    const elementary::LogCoshTanh both = elementary::log_cosh_tanh(x);
+    EXPECT_EQ(bits(elementary::log_cosh(x)), bits(both.log_cosh)) << "x " << x;
+    EXPECT_EQ(bits(elementary::tanh(x)), bits(both.tanh)) << "x " << x;
+  }
+  for (const double x : {1e-6, 0.2, 0.9, 1.5}) {
+    for (const double s : {0.0, 1e-7, 0.1, 0.5, 0.78, -0.3, 0.8, 1.2, 2.0, -1.0, 1e6}) {
+      const elementary::LogRatioTan both = elementary::log_ratio_tan(x, s);
+      EXPECT_EQ(bits(elementary::log_ratio(x, s)), bits(both.log_ratio)) << x << ", " << s;
+      EXPECT_EQ(bits(elementary::tan_minus(x, s)), bits(both.tan)) << x << ", " << s;
+    }
   }
 }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "sim/ball_model.h"
@@ -341,6 +343,51 @@ TEST(ExactTrajectory, CountsOnlyTheContactsItResolves) {
   EXPECT_LT(n, 1000);
   // Elastic, the trajectory never rests.
   EXPECT_EQ(Exact(make_ball_model(), 150.0).e.t_rest, HUGE_VAL);
+}
+
+// The bits of a double, so that NaN compares equal to NaN.
+std::uint64_t bits(double a) {
+  std::uint64_t b = 0;
+  std::memcpy(&b, &a, sizeof b);
+  return b;
+}
+
+TEST(ExactTrajectory, HeightAndVelocityAloneHaveExactAtsBits) {
+  // The program's ball (the first fall from a half step before the start, its first
+  // argument below 2^-27, a rise, an apex, a later fall), a ball that comes to rest
+  // (its flights, the rest) and one whose storage was too small (NaN).
+  const Exact drop(make_ball_model(), 150.0);
+  const Exact resting(derive_model(rest_ball(0, 0.5), TimeGrid{}), 100.0);
+  BallParams p;
+  p.h0 = 10.0;
+  ExactBounce storage[32];
+  const ExactTrajectory cut = exact_trajectory(derive_model(p, TimeGrid{}), 150.0, storage, 32);
+  struct Case {
+    const ExactTrajectory& e;
+    std::vector<double> t;
+  };
+  const Case cases[] = {
+      {drop.e, {-0.0025, 0.0, 1e-10, 0.005, 20.0, 40.0, 69.0, 69.5, 70.0, 83.48, 84.0, 150.0}},
+      {resting.e, {0.5, 1.4, 1.5, 2.0, 3.0, resting.e.t_rest, 10.0, 100.0}},
+      {cut, {1.0, 150.0}},
+  };
+  // One cursor throughout, the times ascending, then descending: its piece the same, the
+  // next, another, or one of another trajectory's.
+  ExactCursor cursor;
+  for (const Case& c : cases) {
+    for (const bool descending : {false, true}) {
+      for (std::size_t n = 0; n < c.t.size(); ++n) {
+        const double t = c.t[descending ? c.t.size() - 1 - n : n];
+        const ExactPoint both = exact_at(c.e, t);
+        EXPECT_EQ(bits(exact_height(c.e, t, cursor)), bits(both.y)) << "t " << t;
+        EXPECT_EQ(bits(exact_velocity(c.e, t, cursor)), bits(both.v)) << "t " << t;
+      }
+    }
+  }
+  // The times above reach every piece: both falls, a rise and the rest.
+  EXPECT_LT(exact_at(drop.e, 70.0).y, exact_at(drop.e, 84.0).y);
+  EXPECT_GT(exact_at(drop.e, 70.0).v, 0.0);
+  EXPECT_EQ(exact_at(resting.e, 10.0).y, 0.0);
 }
 
 TEST(ExactTrajectory, RefusesStorageTooSmallRatherThanCutTheBounces) {
