@@ -158,8 +158,12 @@ TEST(Elementary, EachIsWithinItsWorstErrorOfTheTrueValue) {
   }
 }
 
-// The bits of a double, so that NaN compares equal to NaN.
+// The bits of a double, so that NaN compares equal to NaN: any NaN as one, for the sign
+// and payload of a NaN that arithmetic makes are no part of the result IEEE 754 defines,
+// and compilers differ in them (built by g++ 11 at -O3, tan_minus past the reduction's
+// range gives -NaN where log_ratio_tan gives +NaN); every output writes a NaN as nan.
 std::uint64_t bits(double a) {
+  if (std::isnan(a)) return 0x7ff8000000000000u;
   std::uint64_t b = 0;
   std::memcpy(&b, &a, sizeof b);
   return b;
