@@ -106,8 +106,9 @@ line("balldrop.run_adaptive('dop853', 1e-6, 1e-6)", run_adaptive, one_run)
 
 def instructions(command, case=None):
     """The instructions callgrind counts for command, a list: all of them, or with case,
-    a benchmark case's function, that function's, inclusive. Python's hash seed is fixed,
-    so that its dicts and sets do the same work from run to run."""
+    a benchmark case's function, that function's, inclusive. Python hashes its strings the
+    same way on every run (PYTHONHASHSEED=0), so that its dicts and sets do the same work
+    from run to run."""
     with tempfile.TemporaryDirectory() as work:
         out = os.path.join(work, "cg.out")
         subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *command],

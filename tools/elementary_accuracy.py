@@ -5,7 +5,8 @@ place of the true value: the figures of sim/elementary.h.
 
 Compiles a small program with the functions (c++ on PATH, -O2 -ffp-contract=off as the
 project builds them), evaluates each over N arguments of its range (half spread evenly,
-half evenly in the logarithm, from a fixed seed) and compares with mpmath in 50 digits.
+half evenly in the logarithm, the same arguments on every run) and compares with mpmath in
+50 digits.
     /usr/bin/python3 tools/elementary_accuracy.py [N]        (N = 20000)
 With --table it prints instead the rows of tests/elementary_test.cpp: a few arguments of
 each range with the true value in 50 digits, as the nearest double and the rest.
